@@ -1,0 +1,10 @@
+// The lexical rule shared by source lines and INSTR.SET: up to five fields of up to
+// 30 characters, separated by blanks (space or tab), ended by ";".
+#pragma once
+
+#include <string_view>
+
+#include "run/assembler_state.h"
+
+// False when the text holds no field; an empty text leaves `fields` untouched.
+bool splitFields(std::string_view text, FieldList& fields);

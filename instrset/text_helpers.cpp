@@ -1,0 +1,13 @@
+#include "instrset/text_helpers.h"
+
+#include "platform/files.h"
+
+char upperCaseChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+FixedText<255> upperCase(std::string_view text) {
+  FixedText<255> result = makeText<255>(text);
+  for (uint16_t i = 0; i < result.length; ++i) result.bytes[i] = upperCaseChar(result.bytes[i]);
+  return result;
+}
+
+bool fileExists(std::string_view name) { return directoryEntryExists(name); }

@@ -1,0 +1,52 @@
+#include "output/work_file.h"
+
+#include "run/assembler_state.h"
+#include "run/diagnostics.h"
+#include "run/run_sequence.h"
+#include "statements/expressions.h"
+#include "statements/symbol_table.h"
+
+// Only the part before the first ";" is scanned, so a "^" in a comment stays; the
+// reference to symbol 27 is "^;" and its ";" is that first ";". A "^" that names no
+// symbol, or ends the line, is left as it is.
+void replaceReferences(LineText& line) {
+  std::string_view text = textView(line);
+  if (text.find('^') == std::string_view::npos) return;
+  std::size_t semicolon = text.find(';');
+  std::size_t scanEnd = semicolon == std::string_view::npos ? text.size() : semicolon + 1;
+  if (scanEnd <= 1) return;
+  for (std::size_t i = 0; i < scanEnd && i + 1 < line.length; ++i) {
+    if (line.bytes[i] != '^') continue;
+    CodeCell cell = makeText<2>(std::string_view(line.bytes + i, 2));
+    int symbol = referencedSymbol(cell);
+    if (symbol == 0) continue;
+    CodeCell digits = byteToHex(state.symbolTable[symbol].value & 0xFF);
+    line.bytes[i] = digits.bytes[0];
+    line.bytes[i + 1] = digits.bytes[1];
+  }
+}
+
+void writeWorkFile() {
+  if (state.listingFileOpen) checkFileOperation(closeTextOutput(state.listingFile));
+  TextInputFile temporary{};
+  if (!reportFileError(openTextInput(temporary, textView(state.listingFileName)))) {
+    screenLine("Work file error");
+    return;
+  }
+  if (!reportFileError(createTextOutput(state.listingFile, textView(state.workFileName)))) {
+    checkFileOperation(closeTextInput(temporary));
+    screenLine("Work file error.");
+    return;
+  }
+  LineText line{};
+  while (!atEndOfFile(temporary)) {
+    readLine(temporary, line);
+    replaceReferences(line);
+    checkFileOperation(writeText(state.listingFile, textView(line)));
+    checkFileOperation(writeLineEnd(state.listingFile));
+  }
+  checkFileOperation(closeTextInput(temporary));
+  checkFileOperation(deleteFile(textView(state.listingFileName)));
+  checkFileOperation(closeTextOutput(state.listingFile));
+  state.listingFileOpen = false;
+}

@@ -1,0 +1,60 @@
+// Files as the assembler sees them: DOS-style names, text lines ending in CR LF, and
+// result codes in the DOS numbering (0 success, 2 file not found, 3 path not found,
+// 4 too many open files, 5 access denied, 6 invalid handle, 100 read error,
+// 101 write error, 150 write-protected; any other failure keeps its own number).
+// These procedures never print and never end the process: the caller decides.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+// Handles are plain slot numbers so that the assembler state stays a plain record;
+// slot 0 means "no file".
+struct TextInputFile { int32_t slot; };
+struct TextOutputFile { int32_t slot; };
+struct BinaryOutputFile { int32_t slot; };
+
+// Opens a text file for reading. A folder fails here with 5, not at the first read.
+int openTextInput(TextInputFile& file, std::string_view name);
+
+// Sets atEnd when the file is at its physical end or at a Ctrl-Z (code 26).
+int textInputAtEnd(TextInputFile& file, bool& atEnd);
+
+// Reads the next line: it ends at CR LF, CR or LF; the first `capacity` characters
+// are kept and the rest of the line is skipped. NUL and bytes above 127 are
+// ordinary characters. Reading past the end gives an empty line.
+int readTextLine(TextInputFile& file, char* buffer, std::size_t capacity,
+                 std::size_t& length);
+
+// Closing a handle that is not open does nothing and gives 0.
+int closeTextInput(TextInputFile& file);
+
+// Creates (or replaces) a text file for writing.
+int createTextOutput(TextOutputFile& file, std::string_view name);
+int writeText(TextOutputFile& file, std::string_view text);
+int writeLineEnd(TextOutputFile& file);  // CR LF
+// Makes every write reach the file before the next one is taken (the label listing
+// reports a failing write at once).
+void setWriteThrough(TextOutputFile& file, bool on);
+int closeTextOutput(TextOutputFile& file);  // flushes; 0 when not open
+
+int createBinaryOutput(BinaryOutputFile& file, std::string_view name);
+// Writes the block unbuffered; `written` tells how many bytes reached the file.
+int writeBinaryBlock(BinaryOutputFile& file, const uint8_t* bytes, std::size_t count,
+                     std::size_t& written);
+int closeBinaryOutput(BinaryOutputFile& file);
+
+int deleteFile(std::string_view name);
+int renameFile(std::string_view from, std::string_view to);
+
+// A directory search over entries of every attribute, folders included; "*" and "?"
+// in the last component are a case-insensitive wildcard.
+bool directoryEntryExists(std::string_view pattern);
+
+// Protection of the run's inputs: no create, delete or rename may touch the source,
+// an include file read in this run, a file open for reading, or INSTR.SET.
+void protectInputFile(std::string_view name);
+
+// Flushes and closes every output that is still open (used on the way out).
+void flushAllOutputs();

@@ -1,0 +1,24 @@
+// The process: its parameters, its environment, its exit handler and its end.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+void setProcessArguments(int argc, char** argv);
+int parameterCount();
+std::string_view parameterText(int index);  // 1 to parameterCount()
+
+// The environment strings in their stored order, each cut to 255 characters; a PATH
+// whose value holds no ";" is delivered with every ":" as ";". Returns false past
+// the last string. The text stays valid until the next call.
+bool environmentString(std::size_t index, std::string_view& text);
+
+// The folder that holds the running executable, with a trailing "/"; empty if unknown.
+std::string_view executableFolder();
+
+using ExitHandler = void (*)();
+// Installs a handler that runs when the process ends; gives the one it replaces.
+ExitHandler installExitHandler(ExitHandler handler);
+
+// Runs the installed exit handler chain, restores the terminal and ends the process.
+[[noreturn]] void endProcess(int status);

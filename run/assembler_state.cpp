@@ -1,0 +1,27 @@
+#include "run/assembler_state.h"
+
+#include "platform/console.h"
+#include "run/run_sequence.h"
+
+AssemblerState state;
+
+void initialiseState() {
+  setUpConsole();
+  installCloseOnExit();
+  state.errorCount = 0;
+  state.symbolCount = 0;
+  state.locationCounter = 0;
+  state.lineCounter = 0;
+  state.instructionCount = 0;
+  state.originAddress = 0;
+  FileName* names[] = {&state.sourceFileName, &state.errorFileName, &state.workFileName,
+                       &state.listingFileName, &state.labelFileName,
+                       &state.hexDumpFileName, &state.binaryFileName,
+                       &state.objectFileName};
+  for (FileName* name : names) clearText(*name);
+  state.includeActive = state.listingFileOpen = state.errorFileOpen = false;
+  state.labelFileOpen = state.hexDumpFileOpen = state.binaryFileOpen = false;
+  state.workSwitch = state.errorSwitch = state.binarySwitch = false;
+  state.labelSwitch = state.hexSwitch = false;
+  state.codeImageOverflowReported = false;
+}

@@ -1,0 +1,30 @@
+// Error reports: assembly errors (counted, with the line at fault, also in the error
+// listing) and file errors (screen only, not counted).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "run/fixed_text.h"
+
+void reportError(std::string_view message);
+// Ends a report whose text the caller wrote itself: the line reference, a line end,
+// and one more error counted.
+void finishErrorReport();
+// Gives true for code 0; otherwise writes "File Error: " and the code's text.
+bool reportFileError(int code);
+FixedText<40> fileErrorText(int code);
+
+// Writes to the screen and, while it is open, to the error listing.
+void writeErrorText(std::string_view text);
+void writeErrorLineEnd();
+
+// Screen output; a screen that cannot be written ends the run like any failed file
+// operation.
+void screenText(std::string_view text);
+void screenLine(std::string_view text);  // text and a line end
+
+// A file operation that nothing else tests has failed: report it and end the run
+// with the code as exit status. Does nothing for code 0.
+void checkFileOperation(int code);
+[[noreturn]] void fatalFileError(int code);

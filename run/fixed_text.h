@@ -1,0 +1,83 @@
+// Fixed-length texts: the program's only string type. Storing a longer text keeps
+// its first N characters; bytes above 127 are ordinary characters.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+template <std::size_t N>
+struct FixedText {
+  uint16_t length;  // 0 to N
+  char bytes[N];
+};
+
+using CodeCell = FixedText<2>;
+using FieldText = FixedText<30>;
+using FileName = FixedText<80>;
+using LineText = FixedText<255>;
+
+inline int charCode(char c) { return static_cast<unsigned char>(c); }
+
+template <std::size_t N>
+std::string_view textView(const FixedText<N>& t) {
+  return std::string_view(t.bytes, t.length);
+}
+
+template <std::size_t N>
+void setText(FixedText<N>& t, std::string_view s) {
+  std::size_t n = s.size() < N ? s.size() : N;
+  for (std::size_t i = 0; i < n; ++i) t.bytes[i] = s[i];
+  t.length = static_cast<uint16_t>(n);
+}
+
+template <std::size_t N>
+FixedText<N> makeText(std::string_view s) {
+  FixedText<N> t{};
+  setText(t, s);
+  return t;
+}
+
+template <std::size_t N>
+void clearText(FixedText<N>& t) { t.length = 0; }
+
+// Appends what still fits; the rest is dropped.
+template <std::size_t N>
+void appendText(FixedText<N>& t, std::string_view s) {
+  for (char c : s) {
+    if (t.length >= N) return;
+    t.bytes[t.length++] = c;
+  }
+}
+
+template <std::size_t N>
+void appendChar(FixedText<N>& t, char c) {
+  if (t.length < N) t.bytes[t.length++] = c;
+}
+
+template <std::size_t N>
+bool isEmpty(const FixedText<N>& t) { return t.length == 0; }
+
+// Writes `s` right-aligned in `width` columns; a longer text is written whole.
+template <std::size_t N>
+void appendAligned(FixedText<N>& t, std::string_view s, int width) {
+  for (int pad = width - static_cast<int>(s.size()); pad > 0; --pad) appendChar(t, ' ');
+  appendText(t, s);
+}
+
+// A decimal number right-aligned in `width` columns (0: no filling), never cut.
+template <std::size_t N>
+void appendDecimal(FixedText<N>& t, long value, int width) {
+  char digits[24];
+  int n = 0;
+  bool negative = value < 0;
+  unsigned long v = negative ? 0UL - static_cast<unsigned long>(value)
+                             : static_cast<unsigned long>(value);
+  do {
+    digits[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  if (negative) digits[n++] = '-';
+  for (int pad = width - n; pad > 0; --pad) appendChar(t, ' ');
+  while (n > 0) appendChar(t, digits[--n]);
+}

@@ -1,0 +1,144 @@
+#include "statements/expressions.h"
+
+#include "run/assembler_state.h"
+#include "run/diagnostics.h"
+#include "statements/symbol_table.h"
+
+namespace {
+
+bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+bool isTokenCharacter(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); }
+
+void reportWithText(std::string_view message, std::string_view text) {
+  LineText full = makeText<MAX_LINE>(message);
+  appendText(full, text);
+  reportError(textView(full));
+}
+
+// The value of a term of three or more characters inside a sum: only a constant
+// takes part.
+int namedConstant(const FieldText& term) {
+  SymbolLookup lookup = findSymbol(textView(term));
+  if (lookup.found) {
+    int16_t value = state.symbolTable[charCode(lookup.reference.bytes[1]) - 32].value;
+    if (isConstant(value)) return -value;
+  }
+  reportWithText("Invalid element in expression: ", textView(term));
+  return 0;
+}
+
+FieldText singleTerm(const FieldText& term) {
+  if (term.length <= 2) return term;  // a constant, converted when the code is written
+  std::string_view name = textView(term);
+  SymbolLookup lookup = findSymbol(name);
+  if (!lookup.found) {
+    defineSymbol(name, SymbolMode::REFERENCE);
+    lookup = findSymbol(name);
+    if (!lookup.found) return makeText<FIELD_LENGTH>("00");  // the table is full
+  }
+  int16_t value = state.symbolTable[charCode(lookup.reference.bytes[1]) - 32].value;
+  if (isConstant(value)) return makeText<FIELD_LENGTH>(textView(byteToHex(-value)));
+  return makeText<FIELD_LENGTH>(textView(lookup.reference));
+}
+
+void dropFirst(FieldText& text) {
+  for (uint16_t i = 1; i < text.length; ++i) text.bytes[i - 1] = text.bytes[i];
+  --text.length;
+}
+
+}  // namespace
+
+char hexDigit(int value) {
+  return static_cast<char>(value < 10 ? '0' + value : 'A' + value - 10);
+}
+
+int hexDigitValue(char c) {
+  if (isHexDigit(c)) return c >= 'A' ? c - 55 : c - 48;
+  reportWithText("Invalid constant character >>> ", std::string_view(&c, 1));
+  return 0;
+}
+
+int hexConstantValue(std::string_view text) {
+  text = text.substr(0, FIELD_LENGTH);
+  if (text.size() >= 3) {
+    reportWithText("Hex Constant Overflow >>> ", text);
+    return 0;
+  }
+  if (text.size() == 1) return hexDigitValue(text[0]);
+  if (text.size() == 2) {
+    int low = hexDigitValue(text[1]);
+    int high = hexDigitValue(text[0]);
+    return 16 * high + low;
+  }
+  return 0;
+}
+
+FieldText nextToken(FieldText& text) {
+  FieldText token{};
+  if (isEmpty(text)) return token;
+  bool tokenClass = isTokenCharacter(text.bytes[0]);
+  uint16_t run = 1;
+  while (run < text.length && isTokenCharacter(text.bytes[run]) == tokenClass) ++run;
+  setText(token, std::string_view(text.bytes, run));
+  for (uint16_t i = run; i < text.length; ++i) text.bytes[i - run] = text.bytes[i];
+  text.length = static_cast<uint16_t>(text.length - run);
+  return token;
+}
+
+CodeCell byteToHex(int value) {
+  int high = value / 16;
+  int low = value - 16 * high;
+  if (high > 15) {
+    reportError("Hex Overflow in expression");
+    high &= 15;
+  }
+  CodeCell cell{};
+  cell.bytes[0] = hexDigit(high);
+  cell.bytes[1] = hexDigit(low);
+  cell.length = 2;
+  return cell;
+}
+
+FixedText<4> addressToHex(int address) {
+  FixedText<4> text{};
+  text.bytes[0] = '0';
+  text.bytes[1] = hexDigit((address / 256) & 15);
+  text.bytes[2] = hexDigit((address % 256) / 16);
+  text.bytes[3] = hexDigit(address % 16);
+  text.length = 4;
+  return text;
+}
+
+FieldText evaluateExpression(std::string_view expression) {
+  FieldText w = makeText<FIELD_LENGTH>(expression);
+  if (isEmpty(w)) return w;
+  if (w.bytes[0] == '+' || w.bytes[0] == '-') {
+    // A leading sign acts on zero.
+    FieldText signedText = makeText<FIELD_LENGTH>("0");
+    appendText(signedText, textView(w));
+    w = signedText;
+  }
+  FieldText term = nextToken(w);
+  if (isEmpty(w)) return singleTerm(term);
+  int sum = 0;
+  int sign = 1;
+  for (;;) {
+    sum += sign * (term.length >= 3 ? namedConstant(term) : hexConstantValue(textView(term)));
+    sign = 1;
+    if (isEmpty(w)) break;
+    char op = w.bytes[0];
+    if (op == '-') {
+      sign = -1;
+    } else if (op != '+') {
+      reportWithText("Invalid operator in expression:", std::string_view(&op, 1));
+    }
+    dropFirst(w);
+    if (isEmpty(w)) {
+      reportError("Operand missing from expression");
+      break;
+    }
+    term = nextToken(w);
+  }
+  while (sum < 0) sum += 256;
+  return makeText<FIELD_LENGTH>(textView(byteToHex(sum)));
+}

@@ -1,0 +1,18 @@
+// Hexadecimal constants, operand expressions and the hex texts of bytes and addresses.
+#pragma once
+
+#include <string_view>
+
+#include "run/fixed_text.h"
+
+char hexDigit(int value);                   // 0 to 15
+int hexDigitValue(char c);                  // 0 after reporting a bad character
+int hexConstantValue(std::string_view text);  // one or two digits; 0 for anything else
+// The leading run of token characters ("0"-"9", "A"-"Z") or of other characters,
+// removed from the front of `text`.
+FieldText nextToken(FieldText& text);
+CodeCell byteToHex(int value);  // value 0 or more; the low eight bits
+FixedText<4> addressToHex(int address);  // "0" and three digits
+// The code-cell text of an operand: empty, a one- or two-character term as written,
+// two hex digits, or a label reference.
+FieldText evaluateExpression(std::string_view expression);

@@ -1,0 +1,182 @@
+#include "statements/line_assembly.h"
+
+#include "instrset/field_splitter.h"
+#include "instrset/text_helpers.h"
+#include "run/assembler_state.h"
+#include "run/diagnostics.h"
+#include "run/run_sequence.h"
+#include "statements/encoding.h"
+#include "statements/expressions.h"
+#include "statements/symbol_table.h"
+
+namespace {
+
+constexpr int COMMENT_LENGTH = 100;  // the ";" included
+
+// A listing line: the source's 255 characters after 24 blanks can pass the 255 of
+// a line of text, and a listing line is written whole.
+using ListingLine = FixedText<512>;
+
+struct SourceLine {
+  std::string_view raw;
+  FixedText<255> codePart;  // upper-cased, up to the first ";"
+  FixedText<COMMENT_LENGTH + 1> comment;  // a blank and the comment, or empty
+};
+
+SourceLine separateComment(const LineText& line) {
+  SourceLine s{};
+  s.raw = textView(line);
+  std::size_t semicolon = s.raw.find(';');
+  s.codePart = upperCase(s.raw.substr(0, semicolon));
+  if (semicolon != std::string_view::npos) {
+    appendChar(s.comment, ' ');
+    appendText(s.comment, s.raw.substr(semicolon, COMMENT_LENGTH));
+  }
+  return s;
+}
+
+void writeListingLine(const ListingLine& line) {
+  if (!state.listingFileOpen) return;
+  checkFileOperation(writeText(state.listingFile, textView(line)));
+  checkFileOperation(writeLineEnd(state.listingFile));
+}
+
+ListingLine numberedLine() {
+  ListingLine line{};
+  appendDecimal(line, state.lineCounter, 4);
+  return line;
+}
+
+// Unaligned, then filled with blanks to 8 columns.
+void appendFilled(ListingLine& line, std::string_view text) {
+  appendText(line, text);
+  for (int pad = 8 - static_cast<int>(text.size()); pad > 0; --pad) appendChar(line, ' ');
+}
+
+std::string_view fieldText(const FieldList& fields, int n) { return textView(fields.field[n]); }
+
+void listCommentLine(std::string_view raw) {
+  ListingLine line{};
+  appendAligned(line, "", 24);
+  appendText(line, raw);
+  writeListingLine(line);
+}
+
+void listConstLine(const FieldList& fields, const SourceLine& s) {
+  ListingLine line = numberedLine();
+  appendAligned(line, fieldText(fields, 1), 37);
+  appendAligned(line, fieldText(fields, 2), 8);
+  appendAligned(line, fieldText(fields, 3), 8);
+  appendText(line, textView(s.comment));
+  writeListingLine(line);
+}
+
+void listOrgLine(const FieldList& fields, const SourceLine& s) {
+  ListingLine line = numberedLine();
+  appendAligned(line, fieldText(fields, 1), 37);
+  appendAligned(line, fieldText(fields, 2), 8);
+  appendAligned(line, "", 16);
+  appendText(line, textView(s.comment));
+  writeListingLine(line);
+}
+
+void listInstructionLine(const FieldList& fields, const EncodedInstruction& code,
+                         bool layoutB, const SourceLine& s) {
+  ListingLine line = numberedLine();
+  appendText(line, "   ");
+  appendAligned(line, textView(addressToHex(state.locationCounter)), 8);
+  appendText(line, "  ");
+  appendText(line, textView(code.opcode));
+  appendText(line, textView(code.operand));
+  appendAligned(line, "", isEmpty(code.operand) ? 4 : 2);
+  if (layoutB) {
+    appendAligned(line, fieldText(fields, 1), 8);
+    appendAligned(line, fieldText(fields, 2), 8);
+    appendAligned(line, fieldText(fields, 3), 8);
+    appendFilled(line, fieldText(fields, 4));
+  } else {
+    appendAligned(line, "", 8);
+    appendAligned(line, fieldText(fields, 1), 8);
+    appendAligned(line, fieldText(fields, 2), 8);
+    appendFilled(line, fieldText(fields, 3));
+  }
+  appendText(line, textView(s.comment));
+  writeListingLine(line);
+}
+
+void includeFileLine(const FieldList& fields) {
+  std::string_view name = fieldText(fields, 2);
+  if (state.includeActive) {
+    LineText warning = makeText<MAX_LINE>("Warning -- cannot nest include files.  ");
+    appendText(warning, name);
+    appendText(warning, " not used.");
+    screenLine(textView(warning));
+    return;
+  }
+  if (openTextInput(state.includeFile, name) != 0) {
+    LineText warning = makeText<MAX_LINE>("Warning -- Error opening include file: ");
+    appendText(warning, name);
+    screenLine(textView(warning));
+    return;
+  }
+  protectInputFile(name);
+  state.includeActive = true;
+  ListingLine line = numberedLine();
+  appendText(line, "        >>>Including file: ");
+  appendText(line, name);
+  writeListingLine(line);
+}
+
+// Cells past the end of the code image are never written: the statement that does
+// not fit is dropped, and the first such statement is reported.
+void storeCells(const EncodedInstruction& code) {
+  int cells = isEmpty(code.operand) ? 1 : 2;
+  if (state.locationCounter + cells > CODE_IMAGE_SIZE) {
+    if (!state.codeImageOverflowReported) {
+      state.codeImageOverflowReported = true;
+      reportError("Program too large for code image");
+    }
+    return;
+  }
+  setText(state.codeImage[++state.locationCounter], textView(code.opcode));
+  if (cells == 2) setText(state.codeImage[++state.locationCounter], textView(code.operand));
+}
+
+void instructionLine(FieldList& fields, const SourceLine& s) {
+  bool layoutB = !isEmpty(fields.field[3]);
+  EncodedInstruction code{};
+  bool encoded = encodeInstruction(fields, code);
+  listInstructionLine(fields, code, layoutB, s);
+  if (encoded) {
+    storeCells(code);
+    return;
+  }
+  LineText message = makeText<MAX_LINE>("Syntax error>>> ");
+  appendText(message, s.raw);
+  reportError(textView(message));
+}
+
+}  // namespace
+
+void assembleLine(const LineText& line) {
+  SourceLine s = separateComment(line);
+  checkAbortKey();
+  FieldList fields{};
+  if (!splitFields(textView(s.codePart), fields)) {
+    listCommentLine(s.raw);
+    return;
+  }
+  ++state.lineCounter;
+  std::string_view word = fieldText(fields, 1);
+  if (word == "CONST") {
+    addConstant(fieldText(fields, 2), hexConstantValue(fieldText(fields, 3)));
+    listConstLine(fields, s);
+  } else if (word == "ORG") {
+    state.originAddress = static_cast<int16_t>(hexConstantValue(fieldText(fields, 2)));
+    listOrgLine(fields, s);
+  } else if (word == "INCLUDE") {
+    includeFileLine(fields);
+  } else {
+    instructionLine(fields, s);
+  }
+}

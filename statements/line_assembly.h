@@ -1,0 +1,7 @@
+// The first phase for one source line: comment, directives, instruction, code cells
+// and the temporary listing line.
+#pragma once
+
+#include "run/fixed_text.h"
+
+void assembleLine(const LineText& line);

@@ -1,0 +1,65 @@
+#include "statements/symbol_table.h"
+
+#include "run/diagnostics.h"
+
+namespace {
+
+int firstEntryOf(std::string_view name) {
+  for (int i = 1; i <= state.symbolCount; ++i) {
+    if (textView(state.symbolTable[i].name) == name) return i;
+  }
+  return 0;
+}
+
+void appendSymbol(std::string_view name, int16_t value) {
+  Symbol& entry = state.symbolTable[++state.symbolCount];
+  setText(entry.name, name);
+  entry.value = value;
+}
+
+}  // namespace
+
+SymbolLookup findSymbol(std::string_view name) {
+  int i = firstEntryOf(name.substr(0, FIELD_LENGTH));
+  SymbolLookup result{i != 0, CodeCell{}};
+  if (i != 0) {
+    result.reference.bytes[0] = '^';
+    result.reference.bytes[1] = static_cast<char>(32 + i);
+    result.reference.length = 2;
+  }
+  return result;
+}
+
+void defineSymbol(std::string_view name, SymbolMode mode) {
+  name = name.substr(0, FIELD_LENGTH);
+  if (findSymbol(name).found) {
+    if (mode == SymbolMode::REFERENCE) return;
+    // A second definition silently moves every entry of the name.
+    for (int i = 1; i <= state.symbolCount; ++i) {
+      if (textView(state.symbolTable[i].name) == name) state.symbolTable[i].value = state.locationCounter;
+    }
+    return;
+  }
+  if (state.symbolCount >= MAX_SYMBOLS) {
+    reportError(mode == SymbolMode::DEFINE ? "Too many labels, label table is full"
+                                           : "Too many labels, Label table is full");
+    return;
+  }
+  appendSymbol(name, mode == SymbolMode::DEFINE ? state.locationCounter : UNRESOLVED);
+}
+
+// A constant is appended without looking the name up, so an earlier entry of the
+// same name stays the one that lookups find.
+void addConstant(std::string_view name, int value) {
+  if (state.symbolCount >= MAX_SYMBOLS) {
+    reportError("Too many labels, label table is full");
+    return;
+  }
+  appendSymbol(name.substr(0, FIELD_LENGTH), static_cast<int16_t>(-value));
+}
+
+int referencedSymbol(const CodeCell& cell) {
+  if (cell.length < 2 || cell.bytes[0] != '^') return 0;
+  int index = charCode(cell.bytes[1]) - 32;
+  return (index >= 1 && index <= state.symbolCount) ? index : 0;
+}
