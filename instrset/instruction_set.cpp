@@ -118,22 +118,15 @@ bool findBesideProgram(FixedText<255>& found) {
 
 void readInstructionSet(TextInputFile& file) {
   LineText line{};
-  FieldList fields{};
   state.instructionCount = 0;
   while (!atEndOfFile(file)) {
     readLine(file, line);
-    if (!splitFields(textView(line), fields)) continue;
-    if (state.instructionCount == MAX_INSTRUCTIONS) {
+    if (!addInstructionEntry(textView(line))) {
       screenLine(
           "Warning -- instruction set file has more than 250 entries; the rest are "
           "ignored.");
       break;
     }
-    if (isEmpty(fields.field[3])) {
-      fields.field[3] = fields.field[2];
-      clearText(fields.field[2]);
-    }
-    state.instructionTable[++state.instructionCount].fields = fields;
   }
 }
 
@@ -192,6 +185,19 @@ void loadInstructionSet() {
   readInstructionSet(file);
   checkFileOperation(closeTextInput(file));
   indexInstructionTable();
+}
+
+bool addInstructionEntry(std::string_view line) {
+  FieldList fields{};
+  if (!splitFields(line, fields)) return true;
+  if (state.instructionCount == MAX_INSTRUCTIONS) return false;
+  // Two fields are a mnemonic and an opcode: the second moves to the opcode's place.
+  if (isEmpty(fields.field[3])) {
+    fields.field[3] = fields.field[2];
+    clearText(fields.field[2]);
+  }
+  state.instructionTable[++state.instructionCount].fields = fields;
+  return true;
 }
 
 void indexInstructionTable() {

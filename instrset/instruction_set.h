@@ -18,6 +18,9 @@ struct InstructionMatch {
 // The first entry in file order whose mnemonic matches and, for a non-empty operand,
 // whose pattern is "$" or equals the operand.
 InstructionMatch matchInstruction(std::string_view mnemonic, std::string_view operand);
+// Splits one line of INSTR.SET into the next entry; a line without fields takes none.
+// False when the table is already full.
+bool addInstructionEntry(std::string_view line);
 // Rebuilds the lookup index from entries 1 to instructionCount.
 void indexInstructionTable();
 

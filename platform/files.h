@@ -55,6 +55,3 @@ bool directoryEntryExists(std::string_view pattern);
 // Protection of the run's inputs: no create, delete or rename may touch the source,
 // an include file read in this run, a file open for reading, or INSTR.SET.
 void protectInputFile(std::string_view name);
-
-// Flushes and closes every output that is still open (used on the way out).
-void flushAllOutputs();

@@ -1,0 +1,1 @@
+NOPMOV A,#12RET

@@ -1,0 +1,4 @@
+START NOP
+  JNZ NOWHERE ; never defined
+  MOV A,#5/2
+  JMP START

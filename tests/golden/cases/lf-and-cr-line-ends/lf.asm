@@ -1,0 +1,3 @@
+NOP
+MOV A,#12
+RET

@@ -1,0 +1,210 @@
+// End-to-end cases: each folder under cases/ holds the inputs of one run and what it
+// must leave behind.
+//
+//   args            the command line (blank-separated; "" is an empty parameter)
+//   env             optional: extra NAME=VALUE lines; @DIR@ is the run's folder
+//   alone           optional: run a copy of the program that has no INSTR.SET beside it
+//   expected/screen     exact standard output
+//   expected/status     exit status
+//   expected/files/     every file the run creates or changes, byte for byte
+// Everything else in the folder is an input, copied in, and must be unchanged after
+// the run unless expected/files holds a file of its name.
+//
+// TAVIR_GOLDEN_UPDATE=1 writes what the run gave into expected/ (for hand checking;
+// never in CI).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "tests/support/run_program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const CONTROL_FILES[] = {"args", "env", "alone", "expected"};
+
+bool isControlFile(const std::string& name) {
+  return std::find(std::begin(CONTROL_FILES), std::end(CONTROL_FILES), name) !=
+         std::end(CONTROL_FILES);
+}
+
+std::vector<std::string> splitArgs(const std::string& line) {
+  std::vector<std::string> args;
+  std::istringstream in(line);
+  std::string word;
+  while (in >> word) args.push_back(word == "\"\"" ? std::string() : word);
+  return args;
+}
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+std::string trimmed(std::string s) {
+  while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
+  return s;
+}
+
+// Every regular file below `root`, by relative path.
+std::map<std::string, std::string> filesBelow(const fs::path& root) {
+  std::map<std::string, std::string> files;
+  if (!fs::exists(root)) return files;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.is_regular_file()) {
+      files[fs::relative(entry.path(), root).string()] = readFileBytes(entry.path().string());
+    }
+  }
+  return files;
+}
+
+std::vector<std::string> caseNames() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(TAVIR_GOLDEN_CASES)) {
+    if (entry.is_directory()) names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class Golden : public testing::TestWithParam<std::string> {};
+
+TEST_P(Golden, RunMatches) {
+  const fs::path caseFolder = fs::path(TAVIR_GOLDEN_CASES) / GetParam();
+  const std::string work = makeTemporaryFolder("tavir-golden-");
+  ASSERT_FALSE(work.empty());
+  const fs::path runFolder = fs::path(work) / "run";
+  fs::create_directories(runFolder);
+
+  std::map<std::string, std::string> inputs;
+  for (const auto& entry : fs::directory_iterator(caseFolder)) {
+    std::string name = entry.path().filename().string();
+    if (isControlFile(name)) continue;
+    fs::copy(entry.path(), runFolder / name,
+             fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  }
+  inputs = filesBelow(runFolder);
+
+  std::string binary = TAVIR_BINARY;
+  if (fs::exists(caseFolder / "alone")) {
+    fs::create_directories(fs::path(work) / "bin");
+    binary = (fs::path(work) / "bin" / "tavir").string();
+    fs::copy_file(TAVIR_BINARY, binary);
+  }
+  std::vector<std::string> environment = {"PATH=/usr/bin:/bin"};
+  std::istringstream envLines(readFileBytes((caseFolder / "env").string()));
+  for (std::string line; std::getline(envLines, line);) {
+    line = replaceAll(trimmed(line), "@DIR@", runFolder.string());
+    if (line.empty()) continue;
+    auto same = std::find_if(environment.begin(), environment.end(), [&](const std::string& e) {
+      return e.substr(0, e.find('=')) == line.substr(0, line.find('='));
+    });
+    if (same != environment.end()) environment.erase(same);
+    environment.push_back(line);
+  }
+
+  ProgramRun run = runProgram(binary, splitArgs(readFileBytes((caseFolder / "args").string())),
+                              runFolder.string(), environment);
+  std::map<std::string, std::string> left = filesBelow(runFolder);
+
+  const fs::path expected = caseFolder / "expected";
+  if (std::getenv("TAVIR_GOLDEN_UPDATE") != nullptr) {
+    fs::remove_all(expected);
+    fs::create_directories(expected / "files");
+    writeFileBytes((expected / "screen").string(), run.screen);
+    writeFileBytes((expected / "status").string(), std::to_string(run.status) + "\n");
+    for (const auto& [name, bytes] : left) {
+      auto input = inputs.find(name);
+      if (input != inputs.end() && input->second == bytes) continue;
+      fs::create_directories((expected / "files" / name).parent_path());
+      writeFileBytes((expected / "files" / name).string(), bytes);
+    }
+    fs::remove_all(work);
+    return;
+  }
+
+  bool ok = true;
+  std::string screenDiff = firstDifference(readFileBytes((expected / "screen").string()), run.screen);
+  if (!screenDiff.empty()) {
+    ADD_FAILURE() << "screen: " << screenDiff;
+    ok = false;
+  }
+  int wantStatus = std::atoi(readFileBytes((expected / "status").string()).c_str());
+  if (wantStatus != run.status) {
+    ADD_FAILURE() << "status: expected " << wantStatus << ", got " << run.status
+                  << "\nstderr: " << run.errors;
+    ok = false;
+  }
+  std::map<std::string, std::string> want = inputs;
+  for (const auto& [name, bytes] : filesBelow(expected / "files")) want[name] = bytes;
+  for (const auto& [name, bytes] : want) {
+    auto got = left.find(name);
+    if (got == left.end()) {
+      ADD_FAILURE() << "missing file " << name;
+      ok = false;
+    } else if (std::string d = firstDifference(bytes, got->second); !d.empty()) {
+      ADD_FAILURE() << "file " << name << ": " << d;
+      ok = false;
+    }
+  }
+  for (const auto& [name, bytes] : left) {
+    if (want.count(name) == 0) {
+      ADD_FAILURE() << "unexpected file " << name;
+      ok = false;
+    }
+  }
+  if (ok) {
+    fs::remove_all(work);
+  } else {
+    ADD_FAILURE() << "run folder kept: " << runFolder;
+  }
+}
+
+// The example programs assemble without errors into their checked-in object files.
+class Example : public testing::TestWithParam<std::string> {};
+
+TEST_P(Example, AssemblesToItsObjectFile) {
+  const fs::path examples = TAVIR_EXAMPLES;
+  const std::string work = makeTemporaryFolder("tavir-example-");
+  ASSERT_FALSE(work.empty());
+  fs::copy_file(examples / (GetParam() + ".ASM"), fs::path(work) / (GetParam() + ".ASM"));
+  ProgramRun run = runProgram(TAVIR_BINARY, {GetParam()}, work, {"PATH=/usr/bin:/bin"});
+  EXPECT_EQ(0, run.status);
+  EXPECT_NE(std::string::npos, run.screen.find("Assembly complete -- no errors detected."))
+      << run.screen;
+  std::string want = readFileBytes((examples / "expected" / (GetParam() + ".OBJ")).string());
+  std::string got = readFileBytes((fs::path(work) / (GetParam() + ".OBJ")).string());
+  EXPECT_EQ("", firstDifference(want, got));
+  fs::remove_all(work);
+}
+
+std::vector<std::string> exampleNames() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(TAVIR_EXAMPLES)) {
+    if (entry.path().extension() == ".ASM") names.push_back(entry.path().stem().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, Example, testing::ValuesIn(exampleNames()));
+
+INSTANTIATE_TEST_SUITE_P(Cases, Golden, testing::ValuesIn(caseNames()),
+                         [](const testing::TestParamInfo<std::string>& param) {
+                           std::string name = param.param;
+                           for (char& c : name) {
+                             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+                           }
+                           return name;
+                         });
+
+}  // namespace

@@ -1,0 +1,235 @@
+#!/usr/bin/env python3
+"""Checks INSTR.SET against the data sheet's opcode map.
+
+    python3 tests/instrset/check_instruction_set.py INSTR.SET
+
+Exit status 0 when every check passes, 1 otherwise.
+
+How the 230 defined opcodes map to entries: JMP and CALL each have eight
+opcodes in the map (04 24 44 ... E4 and 14 34 54 ... F4) because address
+bits 8 to 10 of the target sit in the top three opcode bits.  The assembler
+writes 04 and 14 itself and the object writer folds the page bits in, so
+each is one entry.  The other 230 - 16 = 214 opcodes are one entry each,
+which gives 214 + 2 = 216 entries.  The 26 undefined opcodes have none.
+
+The file is read the way the loader reads it: blanks (space, tab) separate
+fields, ";" starts a comment, five fields at most, 30 characters a field,
+and a line of two fields is mnemonic and opcode.
+"""
+
+import os
+import re
+import sys
+
+sys.dont_write_bytecode = True  # leave no cache files in the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import datasheet_opcodes as sheet  # noqa: E402
+
+MAX_ENTRIES = 250
+MAX_LINE = 255
+FIELD_LENGTH = 30
+EXPECTED_ENTRY_COUNT = 230 - 16 + 2
+
+
+def split_fields(line):
+    """The loader's field splitter, without the 30-character cut (a longer
+    field is reported instead)."""
+    code = line.split(";", 1)[0]
+    return re.split(r"[ \t]+", code.strip(" \t"))[:5] if code.strip(" \t") else []
+
+
+def read_entries(text):
+    """[(line number, mnemonic, pattern, opcode, length, field count)]."""
+    entries = []
+    for number, line in enumerate(text.replace("\r\n", "\n").split("\n"), 1):
+        fields = split_fields(line)
+        if not fields:
+            continue
+        fields += [""] * (5 - len(fields))
+        count = sum(1 for f in fields if f)
+        mnemonic, pattern, opcode, length = fields[:4]
+        if opcode == "":  # two fields: the second one is the opcode
+            pattern, opcode = "", pattern
+        entries.append((number, mnemonic, pattern, opcode, length, count))
+    return entries
+
+
+def expected_entries():
+    """{(mnemonic, pattern): (opcode, length)} from the data sheet."""
+    expected = {}
+    for opcode in sheet.defined_opcodes():
+        mnemonic, pattern, code, length = sheet.file_form(opcode)
+        expected[(mnemonic, pattern)] = (code, length)
+    return expected
+
+
+def check_table():
+    """The hand-typed map itself: 230 defined and 26 undefined codes, and
+    the JMP/CALL cells where the page bits put them."""
+    problems = []
+    if len(sheet.defined_opcodes()) != 230 or len(sheet.undefined_opcodes()) != 26:
+        problems.append("the opcode map has %d defined and %d undefined codes, not 230 and 26"
+                        % (len(sheet.defined_opcodes()), len(sheet.undefined_opcodes())))
+    for mnemonic, base in sheet.PAGED_MNEMONICS.items():
+        cells = [op for op in sheet.defined_opcodes()
+                 if sheet.split_cell(sheet.cell(op))[0] == mnemonic]
+        if cells != [page * 32 + base for page in range(8)]:
+            problems.append("%s is not at %02X plus page x 20 in the map" % (mnemonic, base))
+    if len(expected_entries()) != EXPECTED_ENTRY_COUNT:
+        problems.append("the map gives %d entries, not %d"
+                        % (len(expected_entries()), EXPECTED_ENTRY_COUNT))
+    return problems
+
+
+def check_format(text, entries):
+    """What the loader needs to read the file as intended."""
+    problems = []
+    for number, line in enumerate(text.replace("\r\n", "\n").split("\n"), 1):
+        if len(line) > MAX_LINE:
+            problems.append("line %d is longer than %d characters" % (number, MAX_LINE))
+        for field in split_fields(line):
+            if len(field) > FIELD_LENGTH:
+                problems.append("line %d: field %s is longer than %d characters"
+                                % (number, field, FIELD_LENGTH))
+    if len(entries) > MAX_ENTRIES:
+        problems.append("%d entries; the loader keeps %d" % (len(entries), MAX_ENTRIES))
+    for number, mnemonic, pattern, opcode, length, count in entries:
+        where = "line %d (%s %s)" % (number, mnemonic, pattern)
+        if re.search(r"[a-z]", mnemonic + pattern):
+            problems.append(where + ": lower case never matches an upper-cased statement")
+        if not re.fullmatch(r"[0-9A-F]{2}", opcode):
+            problems.append(where + ": opcode %r is not two upper-case hex digits" % opcode)
+        if count > 4:
+            problems.append(where + ": a fifth field is never read")
+        if pattern == "" and count != 2:
+            problems.append(where + ": an instruction without operand is a two-field line")
+        if pattern != "" and length not in ("1", "2"):
+            problems.append(where + ": a form with an operand needs length 1 or 2")
+        if pattern.endswith("#") and length != "2":
+            problems.append(where + ": an immediate form has length 2")
+        if pattern == "$" and length != "2":
+            problems.append(where + ": a \"$\" form has length 2")
+    return problems
+
+
+def check_against_map(entries):
+    """Every defined form once, with the data sheet's opcode and length, and
+    nothing else."""
+    problems = []
+    expected = expected_entries()
+    seen = {}
+    for number, mnemonic, pattern, opcode, length, _ in entries:
+        key = (mnemonic, pattern)
+        where = "line %d (%s %s)" % (number, mnemonic, pattern)
+        if key in seen:
+            problems.append(where + ": repeats line %d" % seen[key])
+            continue
+        seen[key] = number
+        if key not in expected:
+            problems.append(where + ": no such form on the 8749H")
+        elif expected[key] != (opcode, length):
+            problems.append(where + ": opcode %s length %r, the data sheet gives %s length %r"
+                            % (opcode, length, expected[key][0], expected[key][1]))
+    for key in sorted(set(expected) - set(seen)):
+        problems.append("missing: %s %s %s" % (key[0], key[1], expected[key][0]))
+    return problems
+
+
+def check_opcodes(entries):
+    """No undefined opcode, and no opcode given to two forms."""
+    problems = []
+    undefined = {"%02X" % op for op in sheet.undefined_opcodes()}
+    owner = {}
+    for number, mnemonic, pattern, opcode, _, _ in entries:
+        if opcode in undefined:
+            problems.append("line %d (%s %s): %s is undefined on the 8749H"
+                            % (number, mnemonic, pattern, opcode))
+        if opcode in owner:
+            problems.append("line %d (%s %s): opcode %s already on line %d"
+                            % (number, mnemonic, pattern, opcode, owner[opcode]))
+        owner.setdefault(opcode, number)
+    return problems
+
+
+def check_lookup_order(entries):
+    """The loader takes the first match in file order: a "$" entry hides
+    every later entry of its mnemonic."""
+    problems = []
+    wildcard = {}
+    for number, mnemonic, pattern, _, _, _ in entries:
+        if mnemonic in wildcard:
+            problems.append("line %d (%s %s) is hidden by the \"$\" entry on line %d"
+                            % (number, mnemonic, pattern, wildcard[mnemonic]))
+        if pattern == "$":
+            wildcard.setdefault(mnemonic, number)
+    return problems
+
+
+def check_text(text):
+    """All file checks: [(name, problems)]."""
+    entries = read_entries(text)
+    return [
+        ("format the loader reads", check_format(text, entries)),
+        ("every defined form once, as the data sheet gives it", check_against_map(entries)),
+        ("no undefined or repeated opcode", check_opcodes(entries)),
+        ("lookup order", check_lookup_order(entries)),
+        ("%d entries" % EXPECTED_ENTRY_COUNT,
+         [] if len(entries) == EXPECTED_ENTRY_COUNT
+         else ["%d entries, not %d" % (len(entries), EXPECTED_ENTRY_COUNT)]),
+    ]
+
+
+def with_opcode(text, line_number, new_opcode):
+    """The file with the opcode field of one entry line replaced."""
+    lines = text.split("\n")
+    line = lines[line_number - 1]
+    code, semicolon, comment = line.partition(";")
+    fields = re.split(r"([ \t]+)", code)
+    words = [i for i, f in enumerate(fields) if f and not f.isspace()]
+    at = words[1] if len(words) == 2 else words[2]
+    fields[at] = new_opcode
+    lines[line_number - 1] = "".join(fields) + semicolon + comment
+    return "\n".join(lines)
+
+
+def check_mutations(text):
+    """A changed opcode must not go unnoticed: each entry's opcode is set to
+    its neighbour value, to an undefined code and to another entry's opcode,
+    and the file checks must fail every time."""
+    entries = read_entries(text)
+    opcodes = [e[3] for e in entries]
+    undefined = "%02X" % sheet.undefined_opcodes()[0]
+    missed = []
+    for index, (number, mnemonic, pattern, opcode, _, _) in enumerate(entries):
+        if not re.fullmatch(r"[0-9A-F]{2}", opcode):
+            continue
+        neighbour = "%02X" % ((int(opcode, 16) + 1) % 256)
+        other = opcodes[(index + 1) % len(opcodes)]
+        for replacement in {neighbour, undefined, other} - {opcode}:
+            mutated = with_opcode(text, number, replacement)
+            if not any(problems for _, problems in check_text(mutated)):
+                missed.append("line %d (%s %s): opcode %s -> %s not detected"
+                              % (number, mnemonic, pattern, opcode, replacement))
+    return missed
+
+
+def main(argv):
+    if len(argv) != 2:
+        print("usage: check_instruction_set.py INSTR.SET")
+        return 1
+    with open(argv[1], encoding="ascii", newline="") as file:
+        text = file.read()
+    results = [("the data sheet table", check_table())] + check_text(text)
+    results.append(("a changed opcode is detected", check_mutations(text)))
+    failed = 0
+    for name, problems in results:
+        print("%s: %s" % ("FAIL" if problems else "ok", name))
+        for problem in problems:
+            print("    " + problem)
+        failed += 1 if problems else 0
+    print("instrset: %d passed, %d failed" % (len(results) - failed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -1,0 +1,52 @@
+#include "instrset/field_splitter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> fieldsOf(const FieldList& list) {
+  std::vector<std::string> out;
+  for (int n = 1; n <= FIELD_COUNT; ++n) out.emplace_back(textView(list.field[n]));
+  return out;
+}
+
+TEST(FieldSplitter, CutsLinesIntoFiveFieldsOfThirtyCharacters) {
+  struct Case {
+    std::string text;
+    bool result;
+    std::vector<std::string> fields;
+  };
+  const std::string forty(40, 'Q');
+  const Case cases[] = {
+      {"   ", false, {"", "", "", "", ""}},
+      {"  ; only a comment", false, {"", "", "", "", ""}},
+      {"MOV A,R0 ; load", true, {"MOV", "A,R0", "", "", ""}},
+      {"MOV\tA,#3F", true, {"MOV", "A,#3F", "", "", ""}},
+      {"\t MOV  \t A,#3F \t", true, {"MOV", "A,#3F", "", "", ""}},
+      {"P Q R S T U V", true, {"P", "Q", "R", "S", "T"}},
+      {"P Q R S T;U", true, {"P", "Q", "R", "S", "T"}},
+      {"X;Y", true, {"X", "", "", "", ""}},
+      {forty + " B", true, {forty.substr(0, 30), "B", "", "", ""}},
+      {"A, B", true, {"A,", "B", "", "", ""}},
+      {std::string("L\x84\x00Z", 4) + " NOP", true, {std::string("L\x84\x00Z", 4), "NOP", "", "", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    FieldList list{};
+    setText(list.field[4], "stale");
+    EXPECT_EQ(c.result, splitFields(c.text, list));
+    EXPECT_EQ(c.fields, fieldsOf(list));
+  }
+}
+
+TEST(FieldSplitter, EmptyTextLeavesTheListAlone) {
+  FieldList list{};
+  setText(list.field[1], "KEEP");
+  EXPECT_FALSE(splitFields("", list));
+  EXPECT_EQ("KEEP", textView(list.field[1]));
+}
+
+}  // namespace

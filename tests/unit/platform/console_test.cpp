@@ -1,0 +1,155 @@
+// The console layer. Each test runs in a child process, since the console's
+// standard input and output are the process's own.
+#include "platform/console.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/process.h"
+
+namespace {
+
+std::string readFile(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void redirect(int fd, const char* name, int flags) {
+  int opened = open(name, flags, 0666);
+  if (opened < 0 || dup2(opened, fd) < 0) _exit(90);
+  close(opened);
+}
+
+TEST(PlatformConsoleDeathTest, WithoutATerminalWritesOnlyTheText) {
+  char name[] = "/tmp/tavir-screen-XXXXXX";
+  int fd = mkstemp(name);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  EXPECT_EXIT(
+      {
+        redirect(STDOUT_FILENO, name, O_WRONLY | O_TRUNC);
+        redirect(STDIN_FILENO, "/dev/null", O_RDONLY);
+        setUpConsole();
+        clearScreen();
+        screenWrite("AB");
+        screenLineEnd();
+        screenWriteChar('C');
+        if (keyWaiting()) _exit(91);  // no terminal: never a key
+        if (readKey() != 13) _exit(92);
+        screenWrite(std::string(40000, 'x'));  // more than the screen buffer
+        screenLineEnd();
+        endProcess(4);
+      },
+      ::testing::ExitedWithCode(4), "");
+  EXPECT_EQ(readFile(name), "AB\nC" + std::string(40000, 'x') + "\n");
+  unlink(name);
+}
+
+TEST(PlatformConsoleDeathTest, AScreenThatCannotBeWrittenGives101) {
+  EXPECT_EXIT(
+      {
+        redirect(STDOUT_FILENO, "/dev/full", O_WRONLY);
+        screenWrite("text");
+        _exit(screenFlush() == 101 && screenLineEnd() == 0 && screenFlush() == 101 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// A pseudo-terminal as the keyboard: its mode while the console is set up and
+// after every way out.
+class PlatformConsoleTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    slaveName = ptsname(master);
+    slave = open(slaveName.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    ASSERT_EQ(tcgetattr(slave, &original), 0);
+  }
+
+  void TearDown() override {
+    close(slave);
+    close(master);
+  }
+
+  void expectModeRestored() {
+    struct termios now;
+    ASSERT_EQ(tcgetattr(slave, &now), 0);
+    EXPECT_EQ(now.c_lflag, original.c_lflag);
+    EXPECT_EQ(now.c_iflag, original.c_iflag);
+    EXPECT_EQ(now.c_cc[VMIN], original.c_cc[VMIN]);
+  }
+
+  // In the child: the terminal becomes standard input and the console is set up;
+  // the child checks the raw mode and reads the keys that it types itself.
+  void setUpKeyboard() {
+    if (dup2(slave, STDIN_FILENO) < 0) _exit(80);
+    setUpConsole();
+    struct termios raw;
+    tcgetattr(STDIN_FILENO, &raw);
+    if (raw.c_lflag & (ICANON | ECHO)) _exit(81);
+    if (raw.c_iflag & ICRNL) _exit(82);
+    if (!(raw.c_lflag & ISIG)) _exit(83);
+    if (keyWaiting()) _exit(84);
+    if (write(master, "y\r", 2) != 2) _exit(85);
+    usleep(50000);  // let the terminal pass the keys on
+    if (!keyWaiting() || !keyWaiting()) _exit(86);
+    if (readKey() != 'y') _exit(87);
+    if (readKey() != 13) _exit(88);  // Enter arrives as 13
+    if (keyWaiting()) _exit(89);
+  }
+
+  int master = -1;
+  int slave = -1;
+  std::string slaveName;
+  struct termios original;
+};
+
+TEST_F(PlatformConsoleTerminal, RawWhileRunningRestoredByEndProcess) {
+  EXPECT_EXIT(
+      {
+        setUpKeyboard();
+        endProcess(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  expectModeRestored();
+}
+
+TEST_F(PlatformConsoleTerminal, RestoredWhenMainReturns) {
+  EXPECT_EXIT(
+      {
+        setUpKeyboard();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  expectModeRestored();
+}
+
+TEST_F(PlatformConsoleTerminal, RestoredOnSignals) {
+  for (int signalNumber : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signalNumber);
+    EXPECT_EXIT(
+        {
+          setUpKeyboard();
+          raise(signalNumber);
+          _exit(70);
+        },
+        ::testing::KilledBySignal(signalNumber), "");
+    expectModeRestored();
+  }
+}
+
+}  // namespace
