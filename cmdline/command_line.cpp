@@ -54,13 +54,13 @@ bool holdsDot(const FileName& name) { return textView(name).find('.') != std::st
 
 void deriveFileNames() {
   if (!holdsDot(state.sourceFileName)) appendText(state.sourceFileName, ".ASM");
-  std::string_view base = textView(baseName());
-  if (isEmpty(state.errorFileName)) state.errorFileName = withExtension(base, ".ERR");
-  if (isEmpty(state.labelFileName)) state.labelFileName = withExtension(base, ".LAB");
-  if (isEmpty(state.hexDumpFileName)) state.hexDumpFileName = withExtension(base, ".HEX");
-  state.listingFileName = withExtension(base, ".TMP");
+  const FileName base = baseName();
+  if (isEmpty(state.errorFileName)) state.errorFileName = withExtension(textView(base), ".ERR");
+  if (isEmpty(state.labelFileName)) state.labelFileName = withExtension(textView(base), ".LAB");
+  if (isEmpty(state.hexDumpFileName)) state.hexDumpFileName = withExtension(textView(base), ".HEX");
+  state.listingFileName = withExtension(textView(base), ".TMP");
   if (isEmpty(state.workFileName)) {
-    state.workFileName = withExtension(base, ".WRK");
+    state.workFileName = withExtension(textView(base), ".WRK");
   } else if (!holdsDot(state.workFileName)) {
     appendText(state.workFileName, ".WRK");
   }
