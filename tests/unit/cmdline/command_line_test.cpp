@@ -1,0 +1,116 @@
+#include "cmdline/command_line.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/process.h"
+#include "tests/support/state_fixture.h"
+
+namespace {
+
+// Runs the command line on `words` in a fresh folder, so that -W and -E have
+// somewhere to create their files.
+class CommandLine : public StateTest {
+ protected:
+  void SetUp() override {
+    StateTest::SetUp();
+    char pattern[] = "/tmp/tavir-cmdline-XXXXXX";
+    folder = mkdtemp(pattern);
+    ASSERT_EQ(0, chdir(folder.c_str()));
+  }
+  void TearDown() override {
+    ASSERT_EQ(0, chdir("/"));
+    std::string command = "rm -rf '" + folder + "'";
+    ASSERT_EQ(0, std::system(command.c_str()));
+  }
+  void parse(std::vector<std::string> words) {
+    arguments = {"tavir"};
+    arguments.insert(arguments.end(), words.begin(), words.end());
+    pointers.clear();
+    for (std::string& a : arguments) pointers.push_back(a.data());
+    setProcessArguments(static_cast<int>(pointers.size()), pointers.data());
+    parseCommandLine();
+  }
+  std::string folder;
+  std::vector<std::string> arguments;
+  std::vector<char*> pointers;
+};
+
+struct Names {
+  const char* source;
+  const char* error;
+  const char* work;
+  const char* listing;
+  const char* label;
+  const char* hexDump;
+};
+
+TEST_F(CommandLine, DerivesEveryName) {
+  struct Case {
+    std::vector<std::string> words;
+    Names names;
+    const char* screen;
+  };
+  const Case cases[] = {
+      {{"sample"}, {"SAMPLE.ASM", "SAMPLE.ERR", "SAMPLE.WRK", "SAMPLE.TMP", "SAMPLE.LAB", "SAMPLE.HEX"}, ""},
+      {{"sample.src"}, {"SAMPLE.SRC", "SAMPLE.ERR", "SAMPLE.WRK", "SAMPLE.TMP", "SAMPLE.LAB", "SAMPLE.HEX"}, ""},
+      {{"..\\sample"}, {"..\\SAMPLE", ".ERR", ".WRK", ".TMP", ".LAB", ".HEX"}, ""},
+      {{"a", "b"}, {"B.ASM", "B.ERR", "B.WRK", "B.TMP", "B.LAB", "B.HEX"}, ""},
+      {{"sample", "-w", "mywork"}, {"SAMPLE.ASM", "SAMPLE.ERR", "mywork.WRK", "SAMPLE.TMP", "SAMPLE.LAB", "SAMPLE.HEX"}, ""},
+      {{"sample", "-w", "my.out"}, {"SAMPLE.ASM", "SAMPLE.ERR", "my.out", "SAMPLE.TMP", "SAMPLE.LAB", "SAMPLE.HEX"}, ""},
+      {{"sample", "-w", "-e", "errors.out"}, {"SAMPLE.ASM", "errors.out", "SAMPLE.WRK", "SAMPLE.TMP", "SAMPLE.LAB", "SAMPLE.HEX"}, ""},
+      {{"sample", "/L", "x.lab", "-h", "Dump.Hex"}, {"SAMPLE.ASM", "SAMPLE.ERR", "SAMPLE.WRK", "SAMPLE.TMP", "x.lab", "Dump.Hex"}, ""},
+      {{"sample", "-l", "x.lab", "-l"}, {"SAMPLE.ASM", "SAMPLE.ERR", "SAMPLE.WRK", "SAMPLE.TMP", "SAMPLE.LAB", "SAMPLE.HEX"}, ""},
+      {{"/abs/prog", "-l", "/tmp/prog.lab"}, {"/ABS/PROG.ASM", "/ABS/PROG.ERR", "/ABS/PROG.WRK", "/ABS/PROG.TMP", "/tmp/prog.lab", "/ABS/PROG.HEX"}, ""},
+      {{"", "sample", "-e", "", "errs"}, {"SAMPLE.ASM", "errs", "SAMPLE.WRK", "SAMPLE.TMP", "SAMPLE.LAB", "SAMPLE.HEX"}, ""},
+      {{"sample", "-x", "-wx", "/", "/Q", "-"}, {"SAMPLE.ASM", "SAMPLE.ERR", "SAMPLE.WRK", "SAMPLE.TMP", "SAMPLE.LAB", "SAMPLE.HEX"},
+       "Error in command line parameter: \"-x\"\n"
+       "Error in command line parameter: \"-wx\"\n"
+       "Error in command line parameter: \"/\"\n"
+       "Error in command line parameter: \"/Q\"\n"
+       "Error in command line parameter: \"-\"\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words[0] + " ... " + c.words.back());
+    state = AssemblerState{};
+    capturedScreen.clear();
+    parse(c.words);
+    EXPECT_EQ(c.names.source, textView(state.sourceFileName));
+    EXPECT_EQ(c.names.error, textView(state.errorFileName));
+    EXPECT_EQ(c.names.work, textView(state.workFileName));
+    EXPECT_EQ(c.names.listing, textView(state.listingFileName));
+    EXPECT_EQ(c.names.label, textView(state.labelFileName));
+    EXPECT_EQ(c.names.hexDump, textView(state.hexDumpFileName));
+    EXPECT_EQ(c.screen, capturedScreen);
+  }
+}
+
+TEST_F(CommandLine, SwitchesInEitherFormAndCase) {
+  parse({"prog", "/W", "-e", "/b", "-L", "-h"});
+  EXPECT_TRUE(state.workSwitch && state.errorSwitch && state.binarySwitch && state.labelSwitch &&
+              state.hexSwitch);
+  EXPECT_TRUE(state.listingFileOpen);
+  EXPECT_TRUE(state.errorFileOpen);
+  EXPECT_EQ(0, access("PROG.TMP", F_OK));
+  EXPECT_EQ(0, access("PROG.ERR", F_OK));
+}
+
+TEST_F(CommandLine, NamesTooLongAreCutToEightyCharacters) {
+  std::string longName(90, 'n');
+  parse({longName, "-e", longName + ".err"});
+  EXPECT_EQ(std::string(80, 'N'), textView(state.sourceFileName));  // no room for ".ASM"
+  EXPECT_EQ(80u, textView(state.errorFileName).size());
+}
+
+TEST_F(CommandLine, OnlySwitchesPrintTheUsageAndCreateNothing) {
+  parse({"-e", "sample"});
+  EXPECT_TRUE(isEmpty(state.sourceFileName));
+  EXPECT_NE(std::string::npos, capturedScreen.find("usage: tavir progname"));
+  EXPECT_NE(0, access("sample", F_OK));
+  EXPECT_FALSE(state.errorFileOpen);
+}
+
+}  // namespace
