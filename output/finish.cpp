@@ -81,7 +81,6 @@ void finishAssembly() {
   if (state.labelSwitch) {
     state.labelFileOpen = reportFileError(createTextOutput(labelFile, textView(state.labelFileName)));
     if (state.labelFileOpen) {
-      setWriteThrough(labelFile, true);  // a failing write ends the run at once
       writeCellSection();
     }
   }
@@ -89,6 +88,9 @@ void finishAssembly() {
   for (int i = 1; i <= state.symbolCount; ++i) {
     const Symbol& symbol = state.symbolTable[i];
     if (symbol.value == UNRESOLVED) {
+      // The listing so far reaches the file before the report, so a failing write
+      // ends the run where an unbuffered write would have.
+      if (state.labelFileOpen) checkFileOperation(flushTextOutput(labelFile));
       reportUnresolved(symbol);
       unresolvedSeen = true;
     }

@@ -38,6 +38,8 @@ int writeLineEnd(TextOutputFile& file);  // CR LF
 // reports a failing write at once).
 void setWriteThrough(TextOutputFile& file, bool on);
 int closeTextOutput(TextOutputFile& file);  // flushes; 0 when not open
+// Hands what is buffered to the file now: a failure shows here, not at a later write.
+int flushTextOutput(TextOutputFile& file);
 
 int createBinaryOutput(BinaryOutputFile& file, std::string_view name);
 // Writes the block unbuffered; `written` tells how many bytes reached the file.

@@ -42,6 +42,8 @@ const ErrorText ERROR_TEXTS[] = {
 };
 
 bool fatalInProgress = false;
+// A screen line has text but no line end yet (a report cut short by a failing write).
+bool screenLineOpen = false;
 
 void lineReference() {
   if (state.lineCounter != 0) {
@@ -55,11 +57,15 @@ void lineReference() {
 
 }  // namespace
 
-void screenText(std::string_view text) { checkFileOperation(screenWrite(text)); }
+void screenText(std::string_view text) {
+  if (!text.empty()) screenLineOpen = true;
+  checkFileOperation(screenWrite(text));
+}
 
 void screenLine(std::string_view text) {
-  checkFileOperation(screenWrite(text));
+  screenText(text);
   checkFileOperation(screenLineEnd());
+  screenLineOpen = false;
 }
 
 void writeErrorText(std::string_view text) {
@@ -69,13 +75,14 @@ void writeErrorText(std::string_view text) {
 
 void writeErrorLineEnd() {
   checkFileOperation(screenLineEnd());
+  screenLineOpen = false;
   if (state.errorFileOpen) checkFileOperation(writeLineEnd(state.errorFile));
 }
 
 void reportError(std::string_view message) {
   std::size_t start = 0;
-  for (std::size_t i = 0; i < message.size(); ++i) {
-    if (message[i] != '\t') continue;
+  for (std::size_t i = message.find('\t'); i != std::string_view::npos;
+       i = message.find('\t', start)) {
     writeErrorText(message.substr(start, i - start));
     writeErrorText("  ");
     start = i + 1;
@@ -122,6 +129,7 @@ void fatalFileError(int code) {
     appendDecimal(line, code, 0);
     appendText(line, ": ");
     appendText(line, textView(fileErrorText(code)));
+    if (screenLineOpen) screenLineEnd();  // the report stands on a line of its own
     screenWrite(textView(line));
     screenLineEnd();
   }

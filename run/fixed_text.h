@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 template <std::size_t N>
@@ -27,7 +28,7 @@ std::string_view textView(const FixedText<N>& t) {
 template <std::size_t N>
 void setText(FixedText<N>& t, std::string_view s) {
   std::size_t n = s.size() < N ? s.size() : N;
-  for (std::size_t i = 0; i < n; ++i) t.bytes[i] = s[i];
+  if (n != 0) std::memcpy(t.bytes, s.data(), n);
   t.length = static_cast<uint16_t>(n);
 }
 
@@ -44,10 +45,10 @@ void clearText(FixedText<N>& t) { t.length = 0; }
 // Appends what still fits; the rest is dropped.
 template <std::size_t N>
 void appendText(FixedText<N>& t, std::string_view s) {
-  for (char c : s) {
-    if (t.length >= N) return;
-    t.bytes[t.length++] = c;
-  }
+  std::size_t room = N - t.length;
+  std::size_t n = s.size() < room ? s.size() : room;
+  if (n != 0) std::memcpy(t.bytes + t.length, s.data(), n);
+  t.length = static_cast<uint16_t>(t.length + n);
 }
 
 template <std::size_t N>
@@ -61,7 +62,13 @@ bool isEmpty(const FixedText<N>& t) { return t.length == 0; }
 // Writes `s` right-aligned in `width` columns; a longer text is written whole.
 template <std::size_t N>
 void appendAligned(FixedText<N>& t, std::string_view s, int width) {
-  for (int pad = width - static_cast<int>(s.size()); pad > 0; --pad) appendChar(t, ' ');
+  int pad = width - static_cast<int>(s.size());
+  if (pad > 0) {
+    std::size_t room = N - t.length;
+    std::size_t n = static_cast<std::size_t>(pad) < room ? static_cast<std::size_t>(pad) : room;
+    std::memset(t.bytes + t.length, ' ', n);
+    t.length = static_cast<uint16_t>(t.length + n);
+  }
   appendText(t, s);
 }
 

@@ -103,8 +103,7 @@ void checkAbortKey() {
       break;
     }
   }
-  checkFileOperation(screenWriteChar(answer));
-  checkFileOperation(screenLineEnd());
+  screenLine(std::string_view(&answer, 1));
   if (answer == 'Y') {
     screenLine("****TAVIR aborted*****");
     abortAssembly();

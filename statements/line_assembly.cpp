@@ -56,6 +56,7 @@ void appendFilled(ListingLine& line, std::string_view text) {
 std::string_view fieldText(const FieldList& fields, int n) { return textView(fields.field[n]); }
 
 void listCommentLine(std::string_view raw) {
+  if (!state.listingFileOpen) return;
   ListingLine line{};
   appendAligned(line, "", 24);
   appendText(line, raw);
@@ -63,6 +64,7 @@ void listCommentLine(std::string_view raw) {
 }
 
 void listConstLine(const FieldList& fields, const SourceLine& s) {
+  if (!state.listingFileOpen) return;
   ListingLine line = numberedLine();
   appendAligned(line, fieldText(fields, 1), 37);
   appendAligned(line, fieldText(fields, 2), 8);
@@ -72,6 +74,7 @@ void listConstLine(const FieldList& fields, const SourceLine& s) {
 }
 
 void listOrgLine(const FieldList& fields, const SourceLine& s) {
+  if (!state.listingFileOpen) return;
   ListingLine line = numberedLine();
   appendAligned(line, fieldText(fields, 1), 37);
   appendAligned(line, fieldText(fields, 2), 8);
@@ -82,6 +85,7 @@ void listOrgLine(const FieldList& fields, const SourceLine& s) {
 
 void listInstructionLine(const FieldList& fields, const EncodedInstruction& code,
                          bool layoutB, const SourceLine& s) {
+  if (!state.listingFileOpen) return;  // a line nobody writes is not built
   ListingLine line = numberedLine();
   appendText(line, "   ");
   appendAligned(line, textView(addressToHex(state.locationCounter)), 8);

@@ -4,9 +4,19 @@
 
 namespace {
 
+// Compared here rather than through a library call: most names differ in length or
+// in a character, and the table is scanned for every label in an operand.
+bool sameName(const FieldText& entry, std::string_view name) {
+  if (entry.length != name.size()) return false;
+  for (std::size_t k = 0; k < name.size(); ++k) {
+    if (entry.bytes[k] != name[k]) return false;
+  }
+  return true;
+}
+
 int firstEntryOf(std::string_view name) {
   for (int i = 1; i <= state.symbolCount; ++i) {
-    if (textView(state.symbolTable[i].name) == name) return i;
+    if (sameName(state.symbolTable[i].name, name)) return i;
   }
   return 0;
 }

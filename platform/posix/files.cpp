@@ -300,6 +300,33 @@ int appendOutput(int32_t index, std::string_view text) {
   return 0;
 }
 
+// The first line end (CR or LF) or Ctrl-Z at or after `p`, or `stop`; the test runs
+// over eight bytes at a time, since most bytes of a line are ordinary.
+const unsigned char* findLineBreak(const unsigned char* p, const unsigned char* stop) {
+  constexpr uint64_t ONES = 0x0101010101010101ULL;
+  constexpr uint64_t HIGH_BITS = 0x8080808080808080ULL;
+  while (stop - p >= 8) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    uint64_t cr = word ^ (ONES * '\r'), lf = word ^ (ONES * '\n'), z = word ^ (ONES * CTRL_Z);
+    // A byte of a word is 0 exactly when (byte - 1) & ~byte has its high bit set.
+    uint64_t zeroBytes = ((cr - ONES) & ~cr) | ((lf - ONES) & ~lf) | ((z - ONES) & ~z);
+    if ((zeroBytes & HIGH_BITS) != 0) break;
+    p += 8;
+  }
+  while (p < stop && *p != '\r' && *p != '\n' && *p != CTRL_Z) ++p;
+  return p;
+}
+
+// An injected failure of a write or close finds what was written before already in
+// the file, as a real failure of the buffered write would.
+bool injectedOutputFault(const TextOutputFile& file, int& code) {
+  if (!injectedFault(code)) return false;
+  Slot* slot = openSlot(file.slot, SlotKind::TEXT_OUTPUT);
+  if (slot != nullptr) flushOutput(*slot, buffers[file.slot]);
+  return true;
+}
+
 // Fills the input buffer anew; reaching the physical end sets `ended`.
 int refillInput(Slot& slot, unsigned char* buffer) {
   ssize_t n;
@@ -390,8 +417,7 @@ int readTextLine(TextInputFile& file, char* line, std::size_t capacity, std::siz
     // Take the run of ordinary characters up to the next line end or Ctrl-Z.
     const unsigned char* start = buffer + slot->position;
     const unsigned char* stop = buffer + slot->filled;
-    const unsigned char* p = start;
-    while (p < stop && *p != '\r' && *p != '\n' && *p != CTRL_Z) ++p;
+    const unsigned char* p = findLineBreak(start, stop);
     std::size_t run = static_cast<std::size_t>(p - start);
     std::size_t keep = capacity - length < run ? capacity - length : run;
     if (keep > 0) std::memcpy(line + length, start, keep);
@@ -434,14 +460,14 @@ int createTextOutput(TextOutputFile& file, std::string_view name) {
 
 int writeText(TextOutputFile& file, std::string_view text) {
   int code;
-  if (injectedFault(code)) return code;
+  if (injectedOutputFault(file, code)) return code;
   if (openSlot(file.slot, SlotKind::TEXT_OUTPUT) == nullptr) return INVALID_HANDLE;
   return appendOutput(file.slot, text);
 }
 
 int writeLineEnd(TextOutputFile& file) {
   int code;
-  if (injectedFault(code)) return code;
+  if (injectedOutputFault(file, code)) return code;
   if (openSlot(file.slot, SlotKind::TEXT_OUTPUT) == nullptr) return INVALID_HANDLE;
   return appendOutput(file.slot, "\r\n");
 }
@@ -451,9 +477,15 @@ void setWriteThrough(TextOutputFile& file, bool on) {
   if (slot != nullptr) slot->writeThrough = on;
 }
 
+int flushTextOutput(TextOutputFile& file) {
+  Slot* slot = openSlot(file.slot, SlotKind::TEXT_OUTPUT);
+  if (slot == nullptr) return INVALID_HANDLE;
+  return flushOutput(*slot, buffers[file.slot]);
+}
+
 int closeTextOutput(TextOutputFile& file) {
   int code;
-  if (injectedFault(code)) return code;
+  if (injectedOutputFault(file, code)) return code;
   return closeSlot(file.slot, SlotKind::TEXT_OUTPUT);
 }
 

@@ -12,8 +12,15 @@
 //
 // TAVIR_GOLDEN_UPDATE=1 writes what the run gave into expected/ (for hand checking;
 // never in CI).
+//
+// TAVIR_TEST_WRAPPER, when set, is a command prefix that every run goes through, such
+// as "valgrind -q --error-exitcode=99 --leak-check=no". Its reports go to standard
+// error, which must then stay empty; the screen is standard output and is compared
+// as usual. TAVIR_TEST_BINARY, when set, names the program to run instead of the
+// built tavir (a build that suits the wrapper, beside the same INSTR.SET).
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -76,6 +83,36 @@ std::vector<std::string> caseNames() {
   return names;
 }
 
+// The wrapper's first word, found along the test's own PATH when it holds no "/".
+std::string wrapperProgram(const std::string& word) {
+  if (word.find('/') != std::string::npos) return word;
+  std::istringstream path(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
+  for (std::string folder; std::getline(path, folder, ':');) {
+    fs::path candidate = fs::path(folder.empty() ? "." : folder) / word;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
+  }
+  return word;
+}
+
+// Runs the program, through TAVIR_TEST_WRAPPER when that is set.
+ProgramRun runWrapped(const std::string& binary, const std::vector<std::string>& args,
+                      const std::string& folder, const std::vector<std::string>& environment) {
+  const char* wrapper = std::getenv("TAVIR_TEST_WRAPPER");
+  std::vector<std::string> prefix = splitArgs(wrapper ? wrapper : "");
+  if (prefix.empty()) return runProgram(binary, args, folder, environment);
+  std::vector<std::string> all(prefix.begin() + 1, prefix.end());
+  all.push_back(binary);
+  all.insert(all.end(), args.begin(), args.end());
+  ProgramRun run = runProgram(wrapperProgram(prefix[0]), all, folder, environment);
+  EXPECT_EQ("", run.errors) << "reports of " << prefix[0];
+  return run;
+}
+
+std::string programUnderTest() {
+  const char* chosen = std::getenv("TAVIR_TEST_BINARY");
+  return chosen != nullptr && *chosen != '\0' ? chosen : TAVIR_BINARY;
+}
+
 class Golden : public testing::TestWithParam<std::string> {};
 
 TEST_P(Golden, RunMatches) {
@@ -94,11 +131,11 @@ TEST_P(Golden, RunMatches) {
   }
   inputs = filesBelow(runFolder);
 
-  std::string binary = TAVIR_BINARY;
+  std::string binary = programUnderTest();
   if (fs::exists(caseFolder / "alone")) {
     fs::create_directories(fs::path(work) / "bin");
     binary = (fs::path(work) / "bin" / "tavir").string();
-    fs::copy_file(TAVIR_BINARY, binary);
+    fs::copy_file(programUnderTest(), binary);
   }
   std::vector<std::string> environment = {"PATH=/usr/bin:/bin"};
   std::istringstream envLines(readFileBytes((caseFolder / "env").string()));
@@ -112,7 +149,7 @@ TEST_P(Golden, RunMatches) {
     environment.push_back(line);
   }
 
-  ProgramRun run = runProgram(binary, splitArgs(readFileBytes((caseFolder / "args").string())),
+  ProgramRun run = runWrapped(binary, splitArgs(readFileBytes((caseFolder / "args").string())),
                               runFolder.string(), environment);
   std::map<std::string, std::string> left = filesBelow(runFolder);
 
@@ -177,7 +214,7 @@ TEST_P(Example, AssemblesToItsObjectFile) {
   const std::string work = makeTemporaryFolder("tavir-example-");
   ASSERT_FALSE(work.empty());
   fs::copy_file(examples / (GetParam() + ".ASM"), fs::path(work) / (GetParam() + ".ASM"));
-  ProgramRun run = runProgram(TAVIR_BINARY, {GetParam()}, work, {"PATH=/usr/bin:/bin"});
+  ProgramRun run = runWrapped(programUnderTest(), {GetParam()}, work, {"PATH=/usr/bin:/bin"});
   EXPECT_EQ(0, run.status);
   EXPECT_NE(std::string::npos, run.screen.find("Assembly complete -- no errors detected."))
       << run.screen;

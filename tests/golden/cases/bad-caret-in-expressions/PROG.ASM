@@ -1,0 +1,5 @@
+A^B NOP
+ JMP A^B
+ MOV A,#^!
+Z^ MOV A,#^"
+ JMP Z^

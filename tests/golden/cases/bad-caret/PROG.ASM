@@ -1,0 +1,6 @@
+A^B NOP ; a ^ in a comment ^!
+ JNZ ^!
+ JNZ ^~
+ JNZ ^
+Z^ NOP
+ NOP ;^

@@ -1,0 +1,5 @@
+ NOP
+ INCLUDE inc.inc
+ MOV A,#01
+ RET JMP NOWHERE
+ NOP

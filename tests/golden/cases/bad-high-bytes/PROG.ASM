@@ -1,0 +1,6 @@
+йTй NOP ; ья
+ JMP йTй
+ MOV A,#я
+ЂЃ‚ NOP
+ JNZ ЂЃ‚
+ MOV A,#ЂЃ‚+1

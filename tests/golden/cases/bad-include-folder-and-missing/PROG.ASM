@@ -1,0 +1,6 @@
+ NOP
+ INCLUDE subdir
+ INCLUDE missing.inc
+ INCLUDE nofolder\x.inc
+ INCLUDE
+ RET

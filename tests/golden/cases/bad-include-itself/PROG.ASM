@@ -1,0 +1,3 @@
+ NOP
+ INCLUDE prog.asm
+ RET

@@ -1,0 +1,2 @@
+ NOP
+ INCLUDE sub\dir\Inc.inc

@@ -1,0 +1,6 @@
+; CR LF
+A NOP
+B NOPC NOP
+D NOP
+E NOP
+ JMP A JMP E
