@@ -141,7 +141,7 @@ std::string resolveMapped(const std::string& mapped) {
   std::string resolved;
   std::size_t start = 0;
   if (!mapped.empty() && mapped[0] == '/') {
-    resolved = "/";
+    resolved.push_back('/');
     start = 1;
   }
   bool pathExists = true;  // once a component is missing, nothing below it exists
@@ -156,7 +156,7 @@ std::string resolveMapped(const std::string& mapped) {
       struct stat info;
       if (pathExists && lstat(candidate.c_str(), &info) != 0) {
         if (errno == ENOENT && findEntryIgnoringCase(resolved, component, match)) {
-          candidate = resolved + match;
+          candidate.assign(resolved).append(match);
         } else {
           pathExists = false;
         }

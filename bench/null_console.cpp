@@ -1,0 +1,11 @@
+// The benchmarks' console: the screen swallows everything and no key is ever waiting.
+#include "platform/console.h"
+
+void setUpConsole() {}
+void clearScreen() {}
+int screenWrite(std::string_view) { return 0; }
+int screenWriteChar(char) { return 0; }
+int screenLineEnd() { return 0; }
+int screenFlush() { return 0; }
+bool keyWaiting() { return false; }
+int readKey() { return 13; }
