@@ -41,7 +41,11 @@ TEST_F(Outputs, JumpOpcodesTakeTheTargetsPageBits) {
 }
 
 TEST_F(Outputs, WorkFileReplacesReferencesBeforeTheFirstSemicolon) {
-  for (int i = 1; i <= 62; ++i) defineAt(("S" + std::to_string(i) + "XX").c_str(), 0x100 + i);
+  for (int i = 1; i <= 62; ++i) {
+    std::string name = "SYM";
+    name += std::to_string(i);
+    defineAt(name.c_str(), 0x100 + i);
+  }
   struct Case {
     std::string line;
     std::string result;

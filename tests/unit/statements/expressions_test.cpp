@@ -127,7 +127,11 @@ TEST_F(Expressions, SignedThirtyCharacterExpressionLosesItsLastCharacter) {
 }
 
 TEST_F(Expressions, FullTableGivesZeroForANewName) {
-  for (int i = 0; i < MAX_SYMBOLS; ++i) addConstant("C" + std::to_string(i), 1);
+  for (int i = 0; i < MAX_SYMBOLS; ++i) {
+    std::string name = "CON";
+    name += std::to_string(i);
+    addConstant(name, 1);
+  }
   EXPECT_EQ("00", textView(evaluateExpression("NEWNAME")));
   EXPECT_EQ("Too many labels, Label table is full\n", capturedScreen);
   EXPECT_EQ(1, state.errorCount);
