@@ -375,10 +375,13 @@ int openTextInput(TextInputFile& file, std::string_view name) {
   int index = freeSlot();
   if (index == 0) return TOO_MANY_OPEN_FILES;
   std::string path = resolveName(name);
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without waiting: a FIFO with no writer must not hold the run at the open.
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return codeForError(errno, path);
+  // Only a regular file has an end: a folder, a device such as /dev/zero or a FIFO
+  // could hold the run for ever, so they are refused as DOS refuses a folder.
   struct stat info;
-  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     close(fd);
     return ACCESS_DENIED;
   }

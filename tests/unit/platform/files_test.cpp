@@ -281,6 +281,7 @@ TEST_F(PlatformFiles, OtherOperationsTakeWildcardsLiterally) {
 TEST_F(PlatformFiles, GivesDosResultCodes) {
   writeFile("sample.asm", "");
   fs::create_directory("Folder");
+  ASSERT_EQ(mkfifo("pipe", 0600), 0);
   TextInputFile input{};
   TextOutputFile output{};
   BinaryOutputFile binary{};
@@ -294,6 +295,8 @@ TEST_F(PlatformFiles, GivesDosResultCodes) {
       {"open in a missing folder", [&] { return openTextInput(input, "NOWHERE\\X.ASM"); }, 3},
       {"open below a file", [&] { return openTextInput(input, "SAMPLE.ASM\\X"); }, 3},
       {"open a folder", [&] { return openTextInput(input, "FOLDER"); }, 5},
+      {"open an endless device", [&] { return openTextInput(input, "/dev/zero"); }, 5},
+      {"open a FIFO without a writer", [&] { return openTextInput(input, "PIPE"); }, 5},
       {"create a folder", [&] { return createTextOutput(output, "folder"); }, 5},
       {"create in a missing folder", [&] { return createTextOutput(output, "NOWHERE\\X"); }, 3},
       {"create binary in a missing folder", [&] { return createBinaryOutput(binary, "NO\\X"); }, 3},
