@@ -7,6 +7,7 @@
 
 // Capitals for the letters a to z only; every other byte is kept.
 FixedText<255> upperCase(std::string_view text);
+void upperCaseInto(FixedText<255>& result, std::string_view text);
 char upperCaseChar(char c);
 // A directory search over entries of every attribute, folders included.
 bool fileExists(std::string_view name);

@@ -69,7 +69,8 @@ void encodeJump(std::string_view mnemonic, std::string_view operandField,
 }
 
 bool encodeInstruction(FieldList& fields, EncodedInstruction& result) {
-  result = EncodedInstruction{};
+  clearText(result.opcode);
+  clearText(result.operand);
   InstructionMatch asMnemonic = matchInstruction(textView(fields.field[1]), "");
   // Without a label the mnemonic is field 1; with one, field 2.
   int m = asMnemonic.found ? 1 : 2;

@@ -23,16 +23,16 @@ struct SourceLine {
   FixedText<COMMENT_LENGTH + 1> comment;  // a blank and the comment, or empty
 };
 
-SourceLine separateComment(const LineText& line) {
-  SourceLine s{};
+// Filled in place: the texts are large and a line's bytes are written only once.
+void separateComment(const LineText& line, SourceLine& s) {
   s.raw = textView(line);
   std::size_t semicolon = s.raw.find(';');
-  s.codePart = upperCase(s.raw.substr(0, semicolon));
+  upperCaseInto(s.codePart, s.raw.substr(0, semicolon));
+  clearText(s.comment);
   if (semicolon != std::string_view::npos) {
     appendChar(s.comment, ' ');
     appendText(s.comment, s.raw.substr(semicolon, COMMENT_LENGTH));
   }
-  return s;
 }
 
 void writeListingLine(const ListingLine& line) {
@@ -41,10 +41,12 @@ void writeListingLine(const ListingLine& line) {
   checkFileOperation(writeLineEnd(state.listingFile));
 }
 
-ListingLine numberedLine() {
-  ListingLine line{};
+// Only the characters up to `length` are ever read, so the buffer is not cleared.
+void startLine(ListingLine& line) { clearText(line); }
+
+void startNumberedLine(ListingLine& line) {
+  startLine(line);
   appendDecimal(line, state.lineCounter, 4);
-  return line;
 }
 
 // Unaligned, then filled with blanks to 8 columns.
@@ -57,7 +59,8 @@ std::string_view fieldText(const FieldList& fields, int n) { return textView(fie
 
 void listCommentLine(std::string_view raw) {
   if (!state.listingFileOpen) return;
-  ListingLine line{};
+  ListingLine line;
+  startLine(line);
   appendAligned(line, "", 24);
   appendText(line, raw);
   writeListingLine(line);
@@ -65,7 +68,8 @@ void listCommentLine(std::string_view raw) {
 
 void listConstLine(const FieldList& fields, const SourceLine& s) {
   if (!state.listingFileOpen) return;
-  ListingLine line = numberedLine();
+  ListingLine line;
+  startNumberedLine(line);
   appendAligned(line, fieldText(fields, 1), 37);
   appendAligned(line, fieldText(fields, 2), 8);
   appendAligned(line, fieldText(fields, 3), 8);
@@ -75,7 +79,8 @@ void listConstLine(const FieldList& fields, const SourceLine& s) {
 
 void listOrgLine(const FieldList& fields, const SourceLine& s) {
   if (!state.listingFileOpen) return;
-  ListingLine line = numberedLine();
+  ListingLine line;
+  startNumberedLine(line);
   appendAligned(line, fieldText(fields, 1), 37);
   appendAligned(line, fieldText(fields, 2), 8);
   appendAligned(line, "", 16);
@@ -86,7 +91,8 @@ void listOrgLine(const FieldList& fields, const SourceLine& s) {
 void listInstructionLine(const FieldList& fields, const EncodedInstruction& code,
                          bool layoutB, const SourceLine& s) {
   if (!state.listingFileOpen) return;  // a line nobody writes is not built
-  ListingLine line = numberedLine();
+  ListingLine line;
+  startNumberedLine(line);
   appendText(line, "   ");
   appendAligned(line, textView(addressToHex(state.locationCounter)), 8);
   appendText(line, "  ");
@@ -125,7 +131,8 @@ void includeFileLine(const FieldList& fields) {
   }
   protectInputFile(name);
   state.includeActive = true;
-  ListingLine line = numberedLine();
+  ListingLine line;
+  startNumberedLine(line);
   appendText(line, "        >>>Including file: ");
   appendText(line, name);
   writeListingLine(line);
@@ -148,7 +155,7 @@ void storeCells(const EncodedInstruction& code) {
 
 void instructionLine(FieldList& fields, const SourceLine& s) {
   bool layoutB = !isEmpty(fields.field[3]);
-  EncodedInstruction code{};
+  EncodedInstruction code;
   bool encoded = encodeInstruction(fields, code);
   listInstructionLine(fields, code, layoutB, s);
   if (encoded) {
@@ -163,9 +170,10 @@ void instructionLine(FieldList& fields, const SourceLine& s) {
 }  // namespace
 
 void assembleLine(const LineText& line) {
-  SourceLine s = separateComment(line);
+  SourceLine s;
+  separateComment(line, s);
   checkAbortKey();
-  FieldList fields{};
+  FieldList fields;  // filled by the splitter whenever it finds a field
   if (!splitFields(textView(s.codePart), fields)) {
     listCommentLine(s.raw);
     return;

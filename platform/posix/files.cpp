@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -309,9 +310,16 @@ const unsigned char* findLineBreak(const unsigned char* p, const unsigned char* 
     uint64_t word;
     std::memcpy(&word, p, 8);
     uint64_t cr = word ^ (ONES * '\r'), lf = word ^ (ONES * '\n'), z = word ^ (ONES * CTRL_Z);
-    // A byte of a word is 0 exactly when (byte - 1) & ~byte has its high bit set.
-    uint64_t zeroBytes = ((cr - ONES) & ~cr) | ((lf - ONES) & ~lf) | ((z - ONES) & ~z);
-    if ((zeroBytes & HIGH_BITS) != 0) break;
+    // A byte of a word is 0 exactly when (byte - 1) & ~byte has its high bit set; the
+    // lowest such byte is always a true one, so on a little-endian host it is found
+    // by counting the trailing zero bits.
+    uint64_t zeroBytes = (((cr - ONES) & ~cr) | ((lf - ONES) & ~lf) | ((z - ONES) & ~z)) & HIGH_BITS;
+    if (zeroBytes != 0) {
+      if constexpr (std::endian::native == std::endian::little) {
+        return p + std::countr_zero(zeroBytes) / 8;
+      }
+      break;
+    }
     p += 8;
   }
   while (p < stop && *p != '\r' && *p != '\n' && *p != CTRL_Z) ++p;
