@@ -34,9 +34,6 @@ int closeTextInput(TextInputFile& file);
 int createTextOutput(TextOutputFile& file, std::string_view name);
 int writeText(TextOutputFile& file, std::string_view text);
 int writeLineEnd(TextOutputFile& file);  // CR LF
-// Makes every write reach the file before the next one is taken (the label listing
-// reports a failing write at once).
-void setWriteThrough(TextOutputFile& file, bool on);
 int closeTextOutput(TextOutputFile& file);  // flushes; 0 when not open
 // Hands what is buffered to the file now: a failure shows here, not at a later write.
 int flushTextOutput(TextOutputFile& file);

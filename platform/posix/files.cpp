@@ -43,7 +43,6 @@ struct Slot {
   std::size_t filled;    // bytes held in the buffer
   bool ended;            // physical end or Ctrl-Z reached
   bool failed;           // a flush failed: the output is lost
-  bool writeThrough;
   FileIdentity identity;  // of an input, for the protection check
 };
 
@@ -261,7 +260,7 @@ Slot* openSlot(int32_t index, SlotKind kind) {
 }
 
 void claimSlot(int index, SlotKind kind, int fd, FileIdentity identity) {
-  slots[index] = Slot{kind, fd, 0, 0, false, false, false, identity};
+  slots[index] = Slot{kind, fd, 0, 0, false, false, identity};
 }
 
 bool writeAll(int fd, const unsigned char* bytes, std::size_t count, std::size_t& written) {
@@ -297,7 +296,6 @@ int appendOutput(int32_t index, std::string_view text) {
     text.remove_prefix(part);
     if (slot.filled == BUFFER_SIZE && flushOutput(slot, buffer) != 0) return WRITE_ERROR;
   }
-  if (slot.writeThrough) return flushOutput(slot, buffer);
   return 0;
 }
 
@@ -481,11 +479,6 @@ int writeLineEnd(TextOutputFile& file) {
   if (injectedOutputFault(file, code)) return code;
   if (openSlot(file.slot, SlotKind::TEXT_OUTPUT) == nullptr) return INVALID_HANDLE;
   return appendOutput(file.slot, "\r\n");
-}
-
-void setWriteThrough(TextOutputFile& file, bool on) {
-  Slot* slot = openSlot(file.slot, SlotKind::TEXT_OUTPUT);
-  if (slot != nullptr) slot->writeThrough = on;
 }
 
 int flushTextOutput(TextOutputFile& file) {

@@ -160,15 +160,16 @@ TEST_F(PlatformFiles, WritesOutputLargerThanItsBuffer) {
   EXPECT_EQ(readFile("big.txt"), expected);
 }
 
-TEST_F(PlatformFiles, WriteThroughReachesTheFileAtOnce) {
+TEST_F(PlatformFiles, FlushReachesTheFileAtOnce) {
   TextOutputFile file{};
   ASSERT_EQ(createTextOutput(file, "out.txt"), 0);
-  setWriteThrough(file, true);
   ASSERT_EQ(writeText(file, "X"), 0);
+  EXPECT_EQ(readFile("out.txt"), "");
+  ASSERT_EQ(flushTextOutput(file), 0);
   EXPECT_EQ(readFile("out.txt"), "X");
   ASSERT_EQ(writeLineEnd(file), 0);
+  ASSERT_EQ(flushTextOutput(file), 0);
   EXPECT_EQ(readFile("out.txt"), "X\r\n");
-  setWriteThrough(file, false);
   ASSERT_EQ(writeText(file, "Y"), 0);
   EXPECT_EQ(readFile("out.txt"), "X\r\n");
   EXPECT_EQ(closeTextOutput(file), 0);
@@ -370,9 +371,9 @@ TEST_F(PlatformFiles, FailedWritesGiveCode101) {
 
   TextOutputFile through{};
   ASSERT_EQ(createTextOutput(through, "\\DEV\\FULL"), 0);
-  setWriteThrough(through, true);
-  EXPECT_EQ(writeLineEnd(through), 101);
-  EXPECT_EQ(writeText(through, "x"), 101);
+  EXPECT_EQ(writeLineEnd(through), 0);
+  EXPECT_EQ(flushTextOutput(through), 101);
+  EXPECT_EQ(writeText(through, "x"), 101);  // a failed output stays failed
   EXPECT_EQ(closeTextOutput(through), 101);
 
   TextOutputFile large{};
