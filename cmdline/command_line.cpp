@@ -44,23 +44,16 @@ bool takeSwitch(char letter, int& index) {
   }
 }
 
-FileName withExtension(std::string_view base, std::string_view extension) {
-  FileName name = makeText<MAX_FILE_NAME>(base);
-  appendText(name, extension);
-  return name;
-}
-
 bool holdsDot(const FileName& name) { return textView(name).find('.') != std::string_view::npos; }
 
 void deriveFileNames() {
   if (!holdsDot(state.sourceFileName)) appendText(state.sourceFileName, ".ASM");
-  const FileName base = baseName();
-  if (isEmpty(state.errorFileName)) state.errorFileName = withExtension(textView(base), ".ERR");
-  if (isEmpty(state.labelFileName)) state.labelFileName = withExtension(textView(base), ".LAB");
-  if (isEmpty(state.hexDumpFileName)) state.hexDumpFileName = withExtension(textView(base), ".HEX");
-  state.listingFileName = withExtension(textView(base), ".TMP");
+  if (isEmpty(state.errorFileName)) state.errorFileName = baseNameWith(".ERR");
+  if (isEmpty(state.labelFileName)) state.labelFileName = baseNameWith(".LAB");
+  if (isEmpty(state.hexDumpFileName)) state.hexDumpFileName = baseNameWith(".HEX");
+  state.listingFileName = baseNameWith(".TMP");
   if (isEmpty(state.workFileName)) {
-    state.workFileName = withExtension(textView(base), ".WRK");
+    state.workFileName = baseNameWith(".WRK");
   } else if (!holdsDot(state.workFileName)) {
     appendText(state.workFileName, ".WRK");
   }
@@ -80,6 +73,12 @@ void createTemporaryListing() {
 FileName baseName() {
   std::string_view source = textView(state.sourceFileName);
   return makeText<MAX_FILE_NAME>(source.substr(0, source.find('.')));
+}
+
+FileName baseNameWith(std::string_view extension) {
+  FileName name = baseName();
+  appendText(name, extension);
+  return name;
 }
 
 FileName takeOptionalName(int& index) {

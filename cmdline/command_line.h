@@ -13,3 +13,5 @@ FileName takeOptionalName(int& index);
 void printUsage();
 // The characters of the source name before its first ".".
 FileName baseName();
+// The base name followed by `extension` (".OBJ"), cut to 80 characters.
+FileName baseNameWith(std::string_view extension);

@@ -69,12 +69,6 @@ void createHexDumpFile() {
   }
 }
 
-FileName withBaseName(std::string_view extension) {
-  FileName name = baseName();
-  appendText(name, extension);
-  return name;
-}
-
 }  // namespace
 
 void finishAssembly() {
@@ -111,7 +105,7 @@ void finishAssembly() {
 }
 
 void openObjectFile() {
-  if (state.binarySwitch) state.binaryFileName = withBaseName(".BIN");
-  state.objectFileName = withBaseName(".OBJ");
+  if (state.binarySwitch) state.binaryFileName = baseNameWith(".BIN");
+  state.objectFileName = baseNameWith(".OBJ");
   checkFileOperation(createTextOutput(state.objectFile, textView(state.objectFileName)));
 }

@@ -7,8 +7,6 @@
 
 namespace {
 
-bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
-
 bool isJumpMnemonic(const FieldText& mnemonic) {
   return textView(mnemonic) == "JMP" || textView(mnemonic) == "CALL";
 }

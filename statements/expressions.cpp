@@ -6,7 +6,6 @@
 
 namespace {
 
-bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 bool isTokenCharacter(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); }
 
 void reportWithText(std::string_view message, std::string_view text) {
@@ -20,7 +19,7 @@ void reportWithText(std::string_view message, std::string_view text) {
 int namedConstant(const FieldText& term) {
   SymbolLookup lookup = findSymbol(textView(term));
   if (lookup.found) {
-    int16_t value = state.symbolTable[charCode(lookup.reference.bytes[1]) - 32].value;
+    int16_t value = state.symbolTable[lookup.index].value;
     if (isConstant(value)) return -value;
   }
   reportWithText("Invalid element in expression: ", textView(term));
@@ -36,7 +35,7 @@ FieldText singleTerm(const FieldText& term) {
     lookup = findSymbol(name);
     if (!lookup.found) return makeText<FIELD_LENGTH>("00");  // the table is full
   }
-  int16_t value = state.symbolTable[charCode(lookup.reference.bytes[1]) - 32].value;
+  int16_t value = state.symbolTable[lookup.index].value;
   if (isConstant(value)) return makeText<FIELD_LENGTH>(textView(byteToHex(-value)));
   return makeText<FIELD_LENGTH>(textView(lookup.reference));
 }
@@ -47,6 +46,8 @@ void dropFirst(FieldText& text) {
 }
 
 }  // namespace
+
+bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 
 char hexDigit(int value) {
   return static_cast<char>(value < 10 ? '0' + value : 'A' + value - 10);

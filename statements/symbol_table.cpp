@@ -31,7 +31,7 @@ void appendSymbol(std::string_view name, int16_t value) {
 
 SymbolLookup findSymbol(std::string_view name) {
   int i = firstEntryOf(name.substr(0, FIELD_LENGTH));
-  SymbolLookup result{i != 0, CodeCell{}};
+  SymbolLookup result{i != 0, i, CodeCell{}};
   if (i != 0) {
     result.reference.bytes[0] = '^';
     result.reference.bytes[1] = static_cast<char>(32 + i);
@@ -46,7 +46,7 @@ void defineSymbol(std::string_view name, SymbolMode mode) {
     if (mode == SymbolMode::REFERENCE) return;
     // A second definition silently moves every entry of the name.
     for (int i = 1; i <= state.symbolCount; ++i) {
-      if (textView(state.symbolTable[i].name) == name) state.symbolTable[i].value = state.locationCounter;
+      if (sameName(state.symbolTable[i].name, name)) state.symbolTable[i].value = state.locationCounter;
     }
     return;
   }

@@ -11,6 +11,7 @@ enum class SymbolMode { DEFINE, REFERENCE };
 
 struct SymbolLookup {
   bool found;
+  int index;           // the entry's number, 1 to symbolCount
   CodeCell reference;  // "^" and the character of code 32 + the entry's number
 };
 
