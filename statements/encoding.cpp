@@ -77,12 +77,11 @@ bool encodeInstruction(FieldList& fields, EncodedInstruction& result) {
   FieldText& operandField = fields.field[m + 1];
   FieldText& immediate = fields.field[m + 2];
   splitImmediate(operandField, immediate);
-  int index;
+  int index = 0;  // the entry of the length rule; 0 when the table has none
   if (isJumpMnemonic(mnemonic)) {
     encodeJump(textView(mnemonic), textView(operandField), result);
     InstructionMatch first = m == 1 ? asMnemonic : matchInstruction(textView(mnemonic), "");
-    if (!first.found) return false;  // a label before JMP or CALL that the table lacks
-    index = first.index;
+    if (first.found) index = first.index;
   } else {
     InstructionMatch match = matchInstruction(textView(mnemonic), textView(operandField));
     if (!match.found) {
@@ -104,5 +103,8 @@ bool encodeInstruction(FieldList& fields, EncodedInstruction& result) {
     appendText(widened, textView(result.operand));
     result.operand = widened;
   }
+  // A label before JMP or CALL that the table lacks fails only now, so its listing
+  // line shows the widened operand like every other.
+  if (index == 0) return false;
   return lengthRuleHolds(index, result);
 }
