@@ -8,11 +8,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include "base/assembler_state.h"
 #include "instrset/field_splitter.h"
 #include "instrset/instruction_set.h"
 #include "output/object_file.h"
 #include "platform/files.h"
-#include "run/assembler_state.h"
 #include "statements/expressions.h"
 #include "statements/symbol_table.h"
 

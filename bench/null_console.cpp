@@ -4,7 +4,6 @@
 void setUpConsole() {}
 void clearScreen() {}
 int screenWrite(std::string_view) { return 0; }
-int screenWriteChar(char) { return 0; }
 int screenLineEnd() { return 0; }
 int screenFlush() { return 0; }
 bool keyWaiting() { return false; }

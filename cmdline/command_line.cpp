@@ -1,11 +1,13 @@
 #include "cmdline/command_line.h"
 
-#include "instrset/text_helpers.h"
+#include "base/assembler_state.h"
+#include "base/checked_files.h"
+#include "base/diagnostics.h"
+#include "base/run_control.h"
+#include "base/text_helpers.h"
+#include "cmdline/file_names.h"
 #include "platform/files.h"
 #include "platform/process.h"
-#include "run/assembler_state.h"
-#include "run/diagnostics.h"
-#include "run/run_sequence.h"
 
 namespace {
 
@@ -26,6 +28,17 @@ int nextParameter(int index) {
   return index;
 }
 
+// The name after switch parameter `index`, advancing `index` past it; empty when the
+// next parameter is a switch or there is none.
+FileName takeOptionalName(int& index) {
+  int next = nextParameter(index);
+  if (next <= parameterCount() && !beginsWithSwitchCharacter(parameterText(next))) {
+    index = next;
+    return makeText<MAX_FILE_NAME>(parameterText(next));
+  }
+  return FileName{};
+}
+
 void reportBadParameter(std::string_view typed) {
   screenText("Error in command line parameter: \"");
   screenText(typed);
@@ -44,19 +57,26 @@ bool takeSwitch(char letter, int& index) {
   }
 }
 
-bool holdsDot(const FileName& name) { return textView(name).find('.') != std::string_view::npos; }
-
-void deriveFileNames() {
-  if (!holdsDot(state.sourceFileName)) appendText(state.sourceFileName, ".ASM");
-  if (isEmpty(state.errorFileName)) state.errorFileName = baseNameWith(".ERR");
-  if (isEmpty(state.labelFileName)) state.labelFileName = baseNameWith(".LAB");
-  if (isEmpty(state.hexDumpFileName)) state.hexDumpFileName = baseNameWith(".HEX");
-  state.listingFileName = baseNameWith(".TMP");
-  if (isEmpty(state.workFileName)) {
-    state.workFileName = baseNameWith(".WRK");
-  } else if (!holdsDot(state.workFileName)) {
-    appendText(state.workFileName, ".WRK");
-  }
+void printUsage() {
+  static const char* const USAGE[] = {
+      "",
+      "usage: tavir progname [-w] [-e] [-b] [-l] [filename]",
+      "   where   progname = assembly language file (.asm is default extension)",
+      "                 -w = create work file showing generated code, progname.WRK",
+      "                 -e = create error listing file, progname.ERR",
+      "                 -b = create binary output file, progname.BIN",
+      "                 -l = create label listing, progname.LAB",
+      "                 -h = create hex output file, progname.HEX",
+      "         [filename] = optional alternate output name for switches",
+      "",
+      "Example:",
+      "   tavir sample -w -e errors.out",
+      "",
+      "will assemble the file SAMPLE.ASM and create the output files",
+      "SAMPLE.WRK and ERRORS.OUT (if there are errors).  If there are",
+      "no errors, the files SAMPLE.WRK and SAMPLE.OBJ will be created.",
+  };
+  for (const char* line : USAGE) screenLine(line);
 }
 
 void createTemporaryListing() {
@@ -69,26 +89,6 @@ void createTemporaryListing() {
 }
 
 }  // namespace
-
-FileName baseName() {
-  std::string_view source = textView(state.sourceFileName);
-  return makeText<MAX_FILE_NAME>(source.substr(0, source.find('.')));
-}
-
-FileName baseNameWith(std::string_view extension) {
-  FileName name = baseName();
-  appendText(name, extension);
-  return name;
-}
-
-FileName takeOptionalName(int& index) {
-  int next = nextParameter(index);
-  if (next <= parameterCount() && !beginsWithSwitchCharacter(parameterText(next))) {
-    index = next;
-    return makeText<MAX_FILE_NAME>(parameterText(next));
-  }
-  return FileName{};
-}
 
 void parseCommandLine() {
   if (nextParameter(0) > parameterCount()) printUsage();
@@ -117,26 +117,4 @@ void parseCommandLine() {
     state.errorFileOpen =
         reportFileError(createTextOutput(state.errorFile, textView(state.errorFileName)));
   }
-}
-
-void printUsage() {
-  static const char* const USAGE[] = {
-      "",
-      "usage: tavir progname [-w] [-e] [-b] [-l] [filename]",
-      "   where   progname = assembly language file (.asm is default extension)",
-      "                 -w = create work file showing generated code, progname.WRK",
-      "                 -e = create error listing file, progname.ERR",
-      "                 -b = create binary output file, progname.BIN",
-      "                 -l = create label listing, progname.LAB",
-      "                 -h = create hex output file, progname.HEX",
-      "         [filename] = optional alternate output name for switches",
-      "",
-      "Example:",
-      "   tavir sample -w -e errors.out",
-      "",
-      "will assemble the file SAMPLE.ASM and create the output files",
-      "SAMPLE.WRK and ERRORS.OUT (if there are errors).  If there are",
-      "no errors, the files SAMPLE.WRK and SAMPLE.OBJ will be created.",
-  };
-  for (const char* line : USAGE) screenLine(line);
 }

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "run/assembler_state.h"
+#include "base/assembler_state.h"
 
 // False when the text holds no field; an empty text leaves `fields` untouched.
 bool splitFields(std::string_view text, FieldList& fields);

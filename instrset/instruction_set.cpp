@@ -1,41 +1,19 @@
 #include "instrset/instruction_set.h"
 
+#include "base/assembler_state.h"
+#include "base/checked_files.h"
+#include "base/diagnostics.h"
+#include "base/run_control.h"
+#include "instrset/environment.h"
 #include "instrset/field_splitter.h"
-#include "instrset/text_helpers.h"
 #include "platform/files.h"
 #include "platform/process.h"
-#include "run/assembler_state.h"
-#include "run/diagnostics.h"
-#include "run/run_sequence.h"
 
 namespace {
 
-// The environment reader's position: the index of the next string.
-std::size_t environmentPosition = 0;
-bool environmentEnded = true;
-
-FixedText<255> environmentStringAt(std::size_t index) {
-  std::string_view text;
-  FixedText<255> result{};
-  if (environmentString(index, text)) setText(result, text);
-  return result;
-}
-
-FixedText<255> takeEnvironmentString() {
-  FixedText<255> result = environmentStringAt(environmentPosition);
-  ++environmentPosition;
-  std::string_view unused;
-  environmentEnded = !environmentString(environmentPosition, unused);
-  return result;
-}
-
 // ---- lookup index ----
-// Three hash tables over the entries, each keeping the first entry in file order
-// for its key, so that a lookup gives exactly the entry a scan in file order would.
-constexpr unsigned INDEX_SLOTS = 1024;  // a power of two, over four times the entries
-int16_t byMnemonic[INDEX_SLOTS];        // first entry of a mnemonic
-int16_t anyOperandByMnemonic[INDEX_SLOTS];  // first "$" entry of a mnemonic
-int16_t byMnemonicAndPattern[INDEX_SLOTS];  // first entry of a mnemonic and pattern
+// Each of the index's tables keeps the first entry in file order for its key, so that
+// a lookup gives exactly the entry a scan in file order would.
 
 std::string_view mnemonicOf(int i) { return textView(state.instructionTable[i].fields.field[1]); }
 std::string_view patternOf(int i) { return textView(state.instructionTable[i].fields.field[2]); }
@@ -132,34 +110,7 @@ void readInstructionSet(TextInputFile& file) {
 
 }  // namespace
 
-FixedText<255> firstEnvironmentString() {
-  environmentPosition = 0;
-  return takeEnvironmentString();
-}
-
-FixedText<255> nextEnvironmentString() { return takeEnvironmentString(); }
-
-bool endOfEnvironment() { return environmentEnded; }
-
-FixedText<255> readPathVariable() {
-  FixedText<255> s = firstEnvironmentString();
-  removeBlanks(s);
-  s = upperCase(textView(s));
-  std::size_t at = textView(s).find("PATH=");
-  if (at != std::string_view::npos) return makeText<255>(textView(s).substr(5));
-  while (!endOfEnvironment()) {
-    s = nextEnvironmentString();
-    removeBlanks(s);
-    s = upperCase(textView(s));
-    at = textView(s).find("PATH=");
-    if (at != std::string_view::npos) {
-      FixedText<255> rest = makeText<255>(textView(s).substr(0, at));
-      appendText(rest, textView(s).substr(at + 5));
-      return rest;
-    }
-  }
-  return FixedText<255>{};
-}
+void protectInstructionSet() { protectInputName(INSTRUCTION_SET_NAME); }
 
 void loadInstructionSet() {
   FixedText<255> name = makeText<255>(INSTRUCTION_SET_NAME);
@@ -201,25 +152,25 @@ bool addInstructionEntry(std::string_view line) {
 }
 
 void indexInstructionTable() {
-  for (unsigned s = 0; s < INDEX_SLOTS; ++s) {
-    byMnemonic[s] = anyOperandByMnemonic[s] = byMnemonicAndPattern[s] = 0;
-  }
+  InstructionIndex& index = state.instructionIndex;
+  index = InstructionIndex{};
   for (int i = 1; i <= state.instructionCount; ++i) {
-    insertFirst(byMnemonic, i, "", false);
-    if (patternOf(i) == ANY_OPERAND) insertFirst(anyOperandByMnemonic, i, "", false);
-    insertFirst(byMnemonicAndPattern, i, patternOf(i), true);
+    insertFirst(index.byMnemonic, i, "", false);
+    if (patternOf(i) == ANY_OPERAND) insertFirst(index.anyOperandByMnemonic, i, "", false);
+    insertFirst(index.byMnemonicAndPattern, i, patternOf(i), true);
   }
 }
 
 InstructionMatch matchInstruction(std::string_view mnemonic, std::string_view operand) {
   mnemonic = mnemonic.substr(0, FIELD_LENGTH);
   operand = operand.substr(0, FIELD_LENGTH);
+  InstructionIndex& index = state.instructionIndex;
   int first;
   if (operand.empty()) {
-    first = *probe(byMnemonic, mnemonic, "", false);
+    first = *probe(index.byMnemonic, mnemonic, "", false);
   } else {
-    int any = *probe(anyOperandByMnemonic, mnemonic, "", false);
-    int exact = *probe(byMnemonicAndPattern, mnemonic, operand, true);
+    int any = *probe(index.anyOperandByMnemonic, mnemonic, "", false);
+    int exact = *probe(index.byMnemonicAndPattern, mnemonic, operand, true);
     first = (any == 0 || (exact != 0 && exact < any)) ? exact : any;
   }
   if (first == 0) return InstructionMatch{false, state.instructionCount};

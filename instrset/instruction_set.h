@@ -4,12 +4,17 @@
 
 #include <string_view>
 
-#include "run/fixed_text.h"
+#include "base/fixed_text.h"
 
 constexpr std::string_view ANY_OPERAND = "$";
 constexpr std::string_view INSTRUCTION_SET_NAME = "INSTR.SET";
 
+// Finds INSTR.SET (the current folder, the search path, beside the program), loads
+// it into the instruction table and indexes it; ends the run when it cannot be opened.
 void loadInstructionSet();
+// No output of the run may be written under the instruction set's name, in any folder:
+// called before the command line creates its files.
+void protectInstructionSet();
 
 struct InstructionMatch {
   bool found;
@@ -23,10 +28,3 @@ InstructionMatch matchInstruction(std::string_view mnemonic, std::string_view op
 bool addInstructionEntry(std::string_view line);
 // Rebuilds the lookup index from entries 1 to instructionCount.
 void indexInstructionTable();
-
-// The environment, one string at a time, in its stored order.
-FixedText<255> firstEnvironmentString();
-FixedText<255> nextEnvironmentString();
-bool endOfEnvironment();
-// The search path list from the environment, upper-cased, without spaces, or empty.
-FixedText<255> readPathVariable();

@@ -1,20 +1,13 @@
 #include "output/finish.h"
 
-#include "cmdline/command_line.h"
+#include "base/assembler_state.h"
+#include "base/checked_files.h"
+#include "base/diagnostics.h"
+#include "base/run_control.h"
 #include "output/object_file.h"
 #include "output/work_file.h"
-#include "run/assembler_state.h"
-#include "run/diagnostics.h"
-#include "run/run_sequence.h"
 
 namespace {
-
-TextOutputFile labelFile{};
-
-void writeLabelLine(std::string_view text) {
-  checkFileOperation(writeText(labelFile, text));
-  checkFileOperation(writeLineEnd(labelFile));
-}
 
 // Section 1: every stored cell as the first phase left it, numbered from 1.
 void writeCellSection() {
@@ -23,7 +16,7 @@ void writeCellSection() {
     appendDecimal(line, k, 4);
     appendChar(line, ' ');
     appendText(line, textView(state.codeImage[k]));
-    writeLabelLine(textView(line));
+    writeFileLine(state.labelFile, textView(line));
   }
 }
 
@@ -32,19 +25,17 @@ void writeSymbolLine(const Symbol& symbol) {
   appendText(line, textView(symbol.name));
   appendText(line, "  Position:");
   appendDecimal(line, symbol.value, 0);
-  writeLabelLine(textView(line));
+  writeFileLine(state.labelFile, textView(line));
 }
 
+// Shown and copied to the error listing like an error report, but without a line
+// reference; counted here.
 void reportUnresolved(const Symbol& symbol) {
   FixedText<64> line = makeText<64>("Unresolved label:\"");
   appendText(line, textView(symbol.name));
   appendChar(line, '"');
-  screenLine(textView(line));
+  writeErrorLine(textView(line));
   ++state.errorCount;
-  if (state.errorFileOpen) {
-    checkFileOperation(writeText(state.errorFile, textView(line)));
-    checkFileOperation(writeLineEnd(state.errorFile));
-  }
 }
 
 [[noreturn]] void stopAtErrorGate() {
@@ -69,43 +60,44 @@ void createHexDumpFile() {
   }
 }
 
-}  // namespace
+void openObjectFile() {
+  checkFileOperation(createTextOutput(state.objectFile, textView(state.objectFileName)));
+}
 
-void finishAssembly() {
+// The label listing's two sections, with every unresolved label reported where its
+// entry stands.
+void checkLabels() {
   if (state.labelSwitch) {
-    state.labelFileOpen = reportFileError(createTextOutput(labelFile, textView(state.labelFileName)));
-    if (state.labelFileOpen) {
-      writeCellSection();
-    }
+    state.labelFileOpen =
+        reportFileError(createTextOutput(state.labelFile, textView(state.labelFileName)));
+    if (state.labelFileOpen) writeCellSection();
   }
-  bool unresolvedSeen = false;
   for (int i = 1; i <= state.symbolCount; ++i) {
     const Symbol& symbol = state.symbolTable[i];
     if (symbol.value == UNRESOLVED) {
       // The listing so far reaches the file before the report, so a failing write
       // ends the run where an unbuffered write would have.
-      if (state.labelFileOpen) checkFileOperation(flushTextOutput(labelFile));
+      if (state.labelFileOpen) checkFileOperation(flushTextOutput(state.labelFile));
       reportUnresolved(symbol);
-      unresolvedSeen = true;
     }
     if (state.labelFileOpen) writeSymbolLine(symbol);
   }
   if (state.labelFileOpen) {
-    checkFileOperation(closeTextOutput(labelFile));
+    checkFileOperation(closeTextOutput(state.labelFile));
     state.labelFileOpen = false;
   }
+}
+
+}  // namespace
+
+void finishAssembly() {
+  checkLabels();
   screenLine("");
-  if (unresolvedSeen || state.errorCount != 0) stopAtErrorGate();
+  if (state.errorCount != 0) stopAtErrorGate();
   if (state.binarySwitch) clearBinaryImage();
   if (state.listingFileOpen) writeWorkFile();
   if (state.hexSwitch) createHexDumpFile();
   openObjectFile();
   state.lineCounter = 0;
   writeObjectFile();
-}
-
-void openObjectFile() {
-  if (state.binarySwitch) state.binaryFileName = baseNameWith(".BIN");
-  state.objectFileName = baseNameWith(".OBJ");
-  checkFileOperation(createTextOutput(state.objectFile, textView(state.objectFileName)));
 }

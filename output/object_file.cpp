@@ -2,11 +2,9 @@
 
 #include <cstdlib>
 
-#include "run/diagnostics.h"
+#include "base/diagnostics.h"
 #include "statements/expressions.h"
 #include "statements/symbol_table.h"
-
-BinaryImage binaryImage;
 
 namespace {
 
@@ -22,41 +20,65 @@ CodeCell twoDigits(int value) {
   return cell;
 }
 
-bool isCallLocation(int location) {
-  return location == 2046 || location == 2047 || location == 4094 || location == 4095;
-}
-
-void reportWithAddress(std::string_view before, int address, std::string_view after) {
+void reportAtAddress(std::string_view before, int address, std::string_view after) {
   FixedText<80> message = makeText<80>(before);
   appendText(message, textView(addressToHex(address)));
   appendText(message, after);
   reportError(textView(message));
 }
 
-// The text written for location L: the stored cell, completed and checked.
-CodeCell byteText(int location) {
-  CodeCell text = location < state.locationCounter ? state.codeImage[location + 1]
-                                                   : makeText<2>("00");
+// A stored cell, or "00" at and past the end of the code.
+CodeCell cellText(int location) {
+  return location < state.locationCounter ? state.codeImage[location + 1] : makeText<2>("00");
+}
+
+// Quirk: the test looks only at the cell's text, so an immediate operand byte of 14 at
+// 07FE or 07FF is reported as a call, as in the original.
+void checkCallLocation(const CodeCell& text, int location) {
+  bool lastBeforeBank = location == 2046 || location == 2047 || location == 4094 ||
+                        location == 4095;
+  if (lastBeforeBank && textView(text) == "14")
+    reportAtAddress("Call instruction cannot be located at ", location, "");
+}
+
+// A JMP or CALL takes its target's page; its operand cell in the code image is
+// rewritten to the low byte, so the record loop later writes it without a page test.
+void patchJumpAt(CodeCell& text, int location) {
   std::string_view t = textView(text);
-  if (t == "14" && isCallLocation(location)) {
-    reportWithAddress("Call instruction cannot be located at ", location, "");
-  }
-  if ((t == "04" || t == "14") && location + 1 < state.locationCounter) {
+  if ((t == "04" || t == "14") && location + 1 < state.locationCounter)
     patchJumpOpcode(text, state.codeImage[location + 2]);
-  }
+}
+
+// Every other label reference must lie in the page of its own byte. Quirk: this holds
+// for any reference, a label used as immediate data included, as in the original.
+void resolveReference(CodeCell& text, int location) {
   int symbol = referencedSymbol(text);
-  if (symbol != 0) {
-    int target = targetOf(symbol);
-    if (target / 256 != location / 256) {
-      reportWithAddress("Conditional jump at ", location - 1, " cannot reach destination");
-    }
-    text = twoDigits(target % 256);
-  }
-  return text;
+  if (symbol == 0) return;
+  int target = targetOf(symbol);
+  if (target / 256 != location / 256)
+    reportAtAddress("Conditional jump at ", location - 1, " cannot reach destination");
+  text = twoDigits(target % 256);
 }
 
 void writeObjectText(std::string_view text) {
   checkFileOperation(writeText(state.objectFile, text));
+}
+
+// One location's byte into the record, the hex dump and the image; gives its value.
+int writeLocation(int location) {
+  CodeCell text = cellText(location);
+  checkCallLocation(text, location);
+  patchJumpAt(text, location);
+  resolveReference(text, location);
+  writeObjectText(textView(text));
+  if (state.hexDumpFileOpen) {
+    checkFileOperation(writeText(state.hexDumpFile, textView(text)));
+    checkFileOperation(writeText(state.hexDumpFile, " "));
+  }
+  int value = hexConstantValue(textView(text));
+  if (state.binarySwitch && location < CODE_IMAGE_SIZE)
+    state.binaryImage.bytes[location] = static_cast<uint8_t>(value);
+  return value;
 }
 
 void writeRecord() {
@@ -65,20 +87,7 @@ void writeRecord() {
   writeObjectText(textView(addressToHex(address)));
   writeObjectText("00");
   int sum = address + address / 256 + RECORD_BYTES;
-  for (int i = 0; i < RECORD_BYTES; ++i) {
-    int location = address + i;
-    CodeCell text = byteText(location);
-    writeObjectText(textView(text));
-    if (state.hexDumpFileOpen) {
-      checkFileOperation(writeText(state.hexDumpFile, textView(text)));
-      checkFileOperation(writeText(state.hexDumpFile, " "));
-    }
-    int value = hexConstantValue(textView(text));
-    sum += value;
-    if (state.binarySwitch && location < CODE_IMAGE_SIZE) {
-      binaryImage.bytes[location] = static_cast<uint8_t>(value);
-    }
-  }
+  for (int i = 0; i < RECORD_BYTES; ++i) sum += writeLocation(address + i);
   int checksum = 256 - sum % 256;
   if (checksum == 256) checksum = 0;
   state.outputAddress = static_cast<int16_t>(state.outputAddress + RECORD_BYTES);
@@ -87,11 +96,24 @@ void writeRecord() {
   checkFileOperation(writeLineEnd(state.objectFile));
 }
 
+void writeBinaryImage() {
+  BinaryOutputFile file{};
+  state.binaryFileOpen =
+      reportFileError(createBinaryOutput(file, textView(state.binaryFileName)));
+  std::size_t written = 0;
+  if (state.binaryFileOpen) {
+    writeBinaryBlock(file, state.binaryImage.bytes, CODE_IMAGE_SIZE, written);
+  }
+  if (!state.binaryFileOpen || written != CODE_IMAGE_SIZE) {
+    screenText("Error writing binary file to output: ");
+    screenLine(textView(state.binaryFileName));
+  }
+  if (state.binaryFileOpen) checkFileOperation(closeBinaryOutput(file));
+}
+
 }  // namespace
 
-void clearBinaryImage() {
-  for (uint8_t& b : binaryImage.bytes) b = 0;
-}
+void clearBinaryImage() { state.binaryImage = BinaryImage{}; }
 
 void writeObjectFile() {
   state.outputAddress = state.originAddress;
@@ -117,19 +139,4 @@ void patchJumpOpcode(CodeCell& opcode, CodeCell& nextCell) {
   int value = page * 32 + (textView(opcode) == "04" ? 4 : 20);
   opcode = twoDigits(value);
   nextCell = twoDigits(target % 256);
-}
-
-void writeBinaryImage() {
-  BinaryOutputFile file{};
-  state.binaryFileOpen =
-      reportFileError(createBinaryOutput(file, textView(state.binaryFileName)));
-  std::size_t written = 0;
-  if (state.binaryFileOpen) {
-    writeBinaryBlock(file, binaryImage.bytes, CODE_IMAGE_SIZE, written);
-  }
-  if (!state.binaryFileOpen || written != CODE_IMAGE_SIZE) {
-    screenText("Error writing binary file to output: ");
-    screenLine(textView(state.binaryFileName));
-  }
-  if (state.binaryFileOpen) checkFileOperation(closeBinaryOutput(file));
 }

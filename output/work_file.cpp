@@ -1,14 +1,15 @@
 #include "output/work_file.h"
 
-#include "run/assembler_state.h"
-#include "run/diagnostics.h"
-#include "run/run_sequence.h"
+#include "base/assembler_state.h"
+#include "base/checked_files.h"
+#include "base/diagnostics.h"
+#include "base/run_control.h"
 #include "statements/expressions.h"
 #include "statements/symbol_table.h"
 
-// Only the part before the first ";" is scanned, so a "^" in a comment stays; the
-// reference to symbol 27 is "^;" and its ";" is that first ";". A "^" that names no
-// symbol, or ends the line, is left as it is.
+// Only the part before the first ";" is scanned, so a "^" in a comment stays. Quirk:
+// the reference to symbol 27 is "^;", and its ";" counts as that first ";", as in the
+// original. A "^" that names no symbol, or ends the line, is left as it is.
 void replaceReferences(LineText& line) {
   std::string_view text = textView(line);
   if (text.find('^') == std::string_view::npos) return;
@@ -30,7 +31,7 @@ void writeWorkFile() {
   if (state.listingFileOpen) checkFileOperation(closeTextOutput(state.listingFile));
   TextInputFile temporary{};
   if (!reportFileError(openTextInput(temporary, textView(state.listingFileName)))) {
-    screenLine("Work file error");
+    screenLine("Work file error");  // Quirk: without the full stop of the one below
     return;
   }
   if (!reportFileError(createTextOutput(state.listingFile, textView(state.workFileName)))) {
@@ -42,8 +43,7 @@ void writeWorkFile() {
   while (!atEndOfFile(temporary)) {
     readLine(temporary, line);
     replaceReferences(line);
-    checkFileOperation(writeText(state.listingFile, textView(line)));
-    checkFileOperation(writeLineEnd(state.listingFile));
+    writeFileLine(state.listingFile, textView(line));
   }
   checkFileOperation(closeTextInput(temporary));
   checkFileOperation(deleteFile(textView(state.listingFileName)));

@@ -2,8 +2,10 @@
 // two hex digits of the label's low byte.
 #pragma once
 
-#include "run/fixed_text.h"
+#include "base/fixed_text.h"
 
+// Closes the temporary listing, copies it into the work file with the references
+// resolved, and deletes it.
 void writeWorkFile();
 // Replaces the references before the line's first ";" in place.
 void replaceReferences(LineText& line);

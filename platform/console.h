@@ -10,7 +10,6 @@ void clearScreen();  // and home the cursor
 
 // Screen writes give a result code (0, or 101 when the screen cannot be written).
 int screenWrite(std::string_view text);
-int screenWriteChar(char c);
 int screenLineEnd();
 int screenFlush();
 

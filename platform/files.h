@@ -1,13 +1,13 @@
 // Files as the assembler sees them: DOS-style names, text lines ending in CR LF, and
-// result codes in the DOS numbering (0 success, 2 file not found, 3 path not found,
-// 4 too many open files, 5 access denied, 6 invalid handle, 100 read error,
-// 101 write error, 150 write-protected; any other failure keeps its own number).
-// These procedures never print and never end the process: the caller decides.
+// result codes in the DOS numbering of result_codes.h (0 for success). These
+// procedures never print and never end the process: the caller decides.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+
+#include "platform/result_codes.h"
 
 // Handles are plain slot numbers so that the assembler state stays a plain record;
 // slot 0 means "no file".
@@ -51,6 +51,9 @@ int renameFile(std::string_view from, std::string_view to);
 // in the last component are a case-insensitive wildcard.
 bool directoryEntryExists(std::string_view pattern);
 
-// Protection of the run's inputs: no create, delete or rename may touch the source,
-// an include file read in this run, a file open for reading, or INSTR.SET.
+// Protection of the run's inputs: no create, delete or rename may touch a protected
+// file, a file open for reading, or any file of a protected name.
 void protectInputFile(std::string_view name);
+// Every file whose last name component is `name`, in any letter case and any folder,
+// whether it exists yet or not.
+void protectInputName(std::string_view name);

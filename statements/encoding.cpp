@@ -1,7 +1,7 @@
 #include "statements/encoding.h"
 
+#include "base/diagnostics.h"
 #include "instrset/instruction_set.h"
-#include "run/diagnostics.h"
 #include "statements/expressions.h"
 #include "statements/symbol_table.h"
 
@@ -22,12 +22,6 @@ void encodeOperand(int index, const FieldText& operandField, const FieldText& im
   if (textView(entry(index).field[2]) == ANY_OPERAND && textView(entry(index).field[4]) != "1") {
     result.operand = evaluateExpression(textView(operandField));
   }
-}
-
-void reportSyntaxError(std::string_view first, std::string_view second) {
-  LineText message = makeText<MAX_LINE>(first);
-  appendText(message, second);
-  reportError(textView(message));
 }
 
 // A one-byte entry with an operand, or a two-byte entry without one, fails.
@@ -53,9 +47,7 @@ void splitImmediate(FieldText& operandField, FieldText& immediate) {
     bool valid = isHexDigit(immediate.bytes[0]) &&
                  (immediate.length == 1 || isHexDigit(immediate.bytes[1]));
     if (!valid) {
-      LineText message = makeText<MAX_LINE>("Invalid constant Character >>> ");
-      appendText(message, textView(immediate));
-      reportError(textView(message));
+      reportError("Invalid constant Character >>> ", textView(immediate));
     }
   }
 }
@@ -86,12 +78,12 @@ bool encodeInstruction(FieldList& fields, EncodedInstruction& result) {
     InstructionMatch match = matchInstruction(textView(mnemonic), textView(operandField));
     if (!match.found) {
       if (m == 1) {
-        reportSyntaxError("Syntax error >>>", textView(operandField));
+        reportError("Syntax error >>>", textView(operandField));
       } else {
         LineText detail = makeText<MAX_LINE>(textView(mnemonic));
         appendText(detail, "   ");
         appendText(detail, textView(operandField));
-        reportSyntaxError("Syntax error >>> ", textView(detail));
+        reportError("Syntax error >>> ", textView(detail));
       }
       return false;
     }

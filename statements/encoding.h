@@ -2,7 +2,7 @@
 // operand cell.
 #pragma once
 
-#include "run/assembler_state.h"
+#include "base/assembler_state.h"
 
 struct EncodedInstruction {
   FieldText opcode;   // only its first two characters are stored

@@ -1,18 +1,12 @@
 #include "statements/expressions.h"
 
-#include "run/assembler_state.h"
-#include "run/diagnostics.h"
+#include "base/assembler_state.h"
+#include "base/diagnostics.h"
 #include "statements/symbol_table.h"
 
 namespace {
 
 bool isTokenCharacter(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); }
-
-void reportWithText(std::string_view message, std::string_view text) {
-  LineText full = makeText<MAX_LINE>(message);
-  appendText(full, text);
-  reportError(textView(full));
-}
 
 // The value of a term of three or more characters inside a sum: only a constant
 // takes part.
@@ -22,7 +16,7 @@ int namedConstant(const FieldText& term) {
     int16_t value = state.symbolTable[lookup.index].value;
     if (isConstant(value)) return -value;
   }
-  reportWithText("Invalid element in expression: ", textView(term));
+  reportError("Invalid element in expression: ", textView(term));
   return 0;
 }
 
@@ -55,14 +49,14 @@ char hexDigit(int value) {
 
 int hexDigitValue(char c) {
   if (isHexDigit(c)) return c >= 'A' ? c - 55 : c - 48;
-  reportWithText("Invalid constant character >>> ", std::string_view(&c, 1));
+  reportError("Invalid constant character >>> ", std::string_view(&c, 1));
   return 0;
 }
 
 int hexConstantValue(std::string_view text) {
   text = text.substr(0, FIELD_LENGTH);
   if (text.size() >= 3) {
-    reportWithText("Hex Constant Overflow >>> ", text);
+    reportError("Hex Constant Overflow >>> ", text);
     return 0;
   }
   if (text.size() == 1) return hexDigitValue(text[0]);
@@ -131,7 +125,7 @@ FieldText evaluateExpression(std::string_view expression) {
     if (op == '-') {
       sign = -1;
     } else if (op != '+') {
-      reportWithText("Invalid operator in expression:", std::string_view(&op, 1));
+      reportError("Invalid operator in expression:", std::string_view(&op, 1));
     }
     dropFirst(w);
     if (isEmpty(w)) {

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "run/fixed_text.h"
+#include "base/fixed_text.h"
 
 char hexDigit(int value);                   // 0 to 15
 bool isHexDigit(char c);                    // "0"-"9" and "A"-"F", upper case only

@@ -1,10 +1,11 @@
 #include "statements/line_assembly.h"
 
+#include "base/assembler_state.h"
+#include "base/checked_files.h"
+#include "base/diagnostics.h"
+#include "base/run_control.h"
+#include "base/text_helpers.h"
 #include "instrset/field_splitter.h"
-#include "instrset/text_helpers.h"
-#include "run/assembler_state.h"
-#include "run/diagnostics.h"
-#include "run/run_sequence.h"
 #include "statements/encoding.h"
 #include "statements/expressions.h"
 #include "statements/symbol_table.h"
@@ -37,8 +38,7 @@ void separateComment(const LineText& line, SourceLine& s) {
 
 void writeListingLine(const ListingLine& line) {
   if (!state.listingFileOpen) return;
-  checkFileOperation(writeText(state.listingFile, textView(line)));
-  checkFileOperation(writeLineEnd(state.listingFile));
+  writeFileLine(state.listingFile, textView(line));
 }
 
 // Only the characters up to `length` are ever read, so the buffer is not cleared.
@@ -66,24 +66,15 @@ void listCommentLine(std::string_view raw) {
   writeListingLine(line);
 }
 
-void listConstLine(const FieldList& fields, const SourceLine& s) {
+// CONST and ORG: the directive's fields, then CONST's value or ORG's blanks.
+void listDirectiveLine(const FieldList& fields, const SourceLine& s, std::string_view last,
+                       int lastWidth) {
   if (!state.listingFileOpen) return;
   ListingLine line;
   startNumberedLine(line);
   appendAligned(line, fieldText(fields, 1), 37);
   appendAligned(line, fieldText(fields, 2), 8);
-  appendAligned(line, fieldText(fields, 3), 8);
-  appendText(line, textView(s.comment));
-  writeListingLine(line);
-}
-
-void listOrgLine(const FieldList& fields, const SourceLine& s) {
-  if (!state.listingFileOpen) return;
-  ListingLine line;
-  startNumberedLine(line);
-  appendAligned(line, fieldText(fields, 1), 37);
-  appendAligned(line, fieldText(fields, 2), 8);
-  appendAligned(line, "", 16);
+  appendAligned(line, last, lastWidth);
   appendText(line, textView(s.comment));
   writeListingLine(line);
 }
@@ -162,9 +153,7 @@ void instructionLine(FieldList& fields, const SourceLine& s) {
     storeCells(code);
     return;
   }
-  LineText message = makeText<MAX_LINE>("Syntax error>>> ");
-  appendText(message, s.raw);
-  reportError(textView(message));
+  reportError("Syntax error>>> ", s.raw);
 }
 
 }  // namespace
@@ -182,10 +171,10 @@ void assembleLine(const LineText& line) {
   std::string_view word = fieldText(fields, 1);
   if (word == "CONST") {
     addConstant(fieldText(fields, 2), hexConstantValue(fieldText(fields, 3)));
-    listConstLine(fields, s);
+    listDirectiveLine(fields, s, fieldText(fields, 3), 8);
   } else if (word == "ORG") {
     state.originAddress = static_cast<int16_t>(hexConstantValue(fieldText(fields, 2)));
-    listOrgLine(fields, s);
+    listDirectiveLine(fields, s, "", 16);
   } else if (word == "INCLUDE") {
     includeFileLine(fields);
   } else {

@@ -2,6 +2,6 @@
 // and the temporary listing line.
 #pragma once
 
-#include "run/fixed_text.h"
+#include "base/fixed_text.h"
 
 void assembleLine(const LineText& line);

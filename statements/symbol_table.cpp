@@ -1,6 +1,6 @@
 #include "statements/symbol_table.h"
 
-#include "run/diagnostics.h"
+#include "base/diagnostics.h"
 
 namespace {
 

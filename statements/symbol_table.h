@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "run/assembler_state.h"
+#include "base/assembler_state.h"
 
 enum class SymbolMode { DEFINE, REFERENCE };
 

@@ -1,6 +1,7 @@
 // The console on a POSIX host: the screen is standard output, the keyboard a
 // terminal on standard input (when there is one) in raw mode.
 #include "platform/console.h"
+#include "platform/result_codes.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr int WRITE_ERROR = 101;
 constexpr int ENTER = 13;
 constexpr std::size_t SCREEN_BUFFER_SIZE = 16 * 1024;
 
@@ -135,8 +135,6 @@ int screenWrite(std::string_view text) {
   }
   return code;
 }
-
-int screenWriteChar(char c) { return screenWrite(std::string_view(&c, 1)); }
 
 int screenLineEnd() {
   if (screenWrite("\n") != 0) return WRITE_ERROR;

@@ -16,15 +16,6 @@
 
 namespace {
 
-constexpr int FILE_NOT_FOUND = 2;
-constexpr int PATH_NOT_FOUND = 3;
-constexpr int TOO_MANY_OPEN_FILES = 4;
-constexpr int ACCESS_DENIED = 5;
-constexpr int INVALID_HANDLE = 6;
-constexpr int READ_ERROR = 100;
-constexpr int WRITE_ERROR = 101;
-constexpr int WRITE_PROTECTED = 150;
-
 constexpr unsigned char CTRL_Z = 26;
 constexpr int SLOT_COUNT = 16;  // usable slots 1 to 16; slot 0 means "no file"
 constexpr std::size_t BUFFER_SIZE = 64 * 1024;
@@ -49,6 +40,7 @@ struct Slot {
 Slot slots[SLOT_COUNT + 1];
 unsigned char buffers[SLOT_COUNT + 1][BUFFER_SIZE];
 std::vector<FileIdentity> protectedFiles;
+std::vector<std::string> protectedNames;
 
 // ---- Fault injection (test builds only) ------------------------------------------
 
@@ -114,8 +106,10 @@ std::string_view lastComponent(std::string_view mapped) {
   return slash == std::string_view::npos ? mapped : mapped.substr(slash + 1);
 }
 
-bool isInstructionSetName(std::string_view mapped) {
-  return equalIgnoringCase(lastComponent(mapped), "INSTR.SET");
+bool hasProtectedName(std::string_view mapped) {
+  for (const std::string& name : protectedNames)
+    if (equalIgnoringCase(lastComponent(mapped), name)) return true;
+  return false;
 }
 
 // The entry of `folder` that matches `component` case-insensitively, the first in
@@ -232,10 +226,10 @@ bool sameFile(const FileIdentity& a, const FileIdentity& b) {
   return a.device == b.device && a.inode == b.inode;
 }
 
-// No output may destroy an input: a protected file, a file open for reading, or
-// an instruction set file.
+// No output may destroy an input: a protected file, a file open for reading, or a
+// file of a protected name.
 bool isRefused(std::string_view name, const std::string& path) {
-  if (isInstructionSetName(mapName(name))) return true;
+  if (hasProtectedName(mapName(name))) return true;
   FileIdentity identity;
   if (!identityOf(path, identity)) return false;
   for (const FileIdentity& guarded : protectedFiles)
@@ -575,3 +569,5 @@ void protectInputFile(std::string_view name) {
     if (sameFile(guarded, identity)) return;
   protectedFiles.push_back(identity);
 }
+
+void protectInputName(std::string_view name) { protectedNames.emplace_back(name); }

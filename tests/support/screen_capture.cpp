@@ -13,11 +13,6 @@ int screenWrite(std::string_view text) {
   return 0;
 }
 
-int screenWriteChar(char c) {
-  capturedScreen.push_back(c);
-  return 0;
-}
-
 int screenLineEnd() {
   capturedScreen.push_back('\n');
   return 0;

@@ -6,8 +6,8 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "base/assembler_state.h"
 #include "instrset/instruction_set.h"
-#include "run/assembler_state.h"
 #include "tests/support/screen_capture.h"
 
 inline void loadInstructionLines(std::initializer_list<std::string_view> lines) {
@@ -22,6 +22,5 @@ class StateTest : public testing::Test {
     state = AssemblerState{};
     capturedScreen.clear();
     queuedKeys.clear();
-    indexInstructionTable();
   }
 };

@@ -4,6 +4,7 @@
 #include <random>
 #include <string>
 
+#include "instrset/environment.h"
 #include "tests/support/state_fixture.h"
 
 namespace {

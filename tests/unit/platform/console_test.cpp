@@ -43,7 +43,7 @@ TEST(PlatformConsoleDeathTest, WithoutATerminalWritesOnlyTheText) {
         clearScreen();
         screenWrite("AB");
         screenLineEnd();
-        screenWriteChar('C');
+        screenWrite("C");
         if (keyWaiting()) _exit(91);  // no terminal: never a key
         if (readKey() != 13) _exit(92);
         screenWrite(std::string(40000, 'x'));  // more than the screen buffer

@@ -450,7 +450,8 @@ TEST_F(PlatformFiles, ProtectsAFileOnlyWhileItIsOpenForReading) {
   EXPECT_EQ(deleteFile("prog.wrk"), 0);
 }
 
-TEST_F(PlatformFiles, NeverWritesAnInstructionSetFile) {
+TEST_F(PlatformFiles, NeverWritesAFileOfAProtectedName) {
+  protectInputName("INSTR.SET");
   writeFile("instr.set", "table");
   writeFile("other.txt", "other");
   fs::create_directory("Sub");

@@ -1,8 +1,8 @@
-#include "run/diagnostics.h"
+#include "base/diagnostics.h"
 
+#include "base/assembler_state.h"
 #include "platform/console.h"
 #include "platform/process.h"
-#include "run/assembler_state.h"
 
 namespace {
 
@@ -41,10 +41,6 @@ const ErrorText ERROR_TEXTS[] = {
     {162, "Hardware failure"},
 };
 
-bool fatalInProgress = false;
-// A screen line has text but no line end yet (a report cut short by a failing write).
-bool screenLineOpen = false;
-
 void lineReference() {
   if (state.lineCounter != 0) {
     FixedText<40> ref{};
@@ -55,17 +51,33 @@ void lineReference() {
   writeErrorLineEnd();
 }
 
+[[noreturn]] void fatalFileError(int code) {
+  // A screen that cannot be written must not recurse into another fatal report.
+  if (!state.fatalReportStarted) {
+    state.fatalReportStarted = true;
+    FixedText<80> line{};
+    appendText(line, "Fatal error ");
+    appendDecimal(line, code, 0);
+    appendText(line, ": ");
+    appendText(line, textView(fileErrorText(code)));
+    if (state.screenLineOpen) screenLineEnd();  // the report stands on a line of its own
+    screenWrite(textView(line));
+    screenLineEnd();
+  }
+  endProcess(code);
+}
+
 }  // namespace
 
 void screenText(std::string_view text) {
-  if (!text.empty()) screenLineOpen = true;
+  if (!text.empty()) state.screenLineOpen = true;
   checkFileOperation(screenWrite(text));
 }
 
 void screenLine(std::string_view text) {
   screenText(text);
   checkFileOperation(screenLineEnd());
-  screenLineOpen = false;
+  state.screenLineOpen = false;
 }
 
 void writeErrorText(std::string_view text) {
@@ -75,8 +87,19 @@ void writeErrorText(std::string_view text) {
 
 void writeErrorLineEnd() {
   checkFileOperation(screenLineEnd());
-  screenLineOpen = false;
+  state.screenLineOpen = false;
   if (state.errorFileOpen) checkFileOperation(writeLineEnd(state.errorFile));
+}
+
+void writeErrorLine(std::string_view text) {
+  writeErrorText(text);
+  writeErrorLineEnd();
+}
+
+void reportError(std::string_view message, std::string_view detail) {
+  LineText full = makeText<MAX_LINE>(message);
+  appendText(full, detail);
+  reportError(textView(full));
 }
 
 void reportError(std::string_view message) {
@@ -118,20 +141,4 @@ bool reportFileError(int code) {
 
 void checkFileOperation(int code) {
   if (code != 0) fatalFileError(code);
-}
-
-void fatalFileError(int code) {
-  // A screen that cannot be written must not recurse into another fatal report.
-  if (!fatalInProgress) {
-    fatalInProgress = true;
-    FixedText<80> line{};
-    appendText(line, "Fatal error ");
-    appendDecimal(line, code, 0);
-    appendText(line, ": ");
-    appendText(line, textView(fileErrorText(code)));
-    if (screenLineOpen) screenLineEnd();  // the report stands on a line of its own
-    screenWrite(textView(line));
-    screenLineEnd();
-  }
-  endProcess(code);
 }

@@ -5,19 +5,25 @@
 #include <cstdint>
 #include <string_view>
 
-#include "run/fixed_text.h"
+#include "base/fixed_text.h"
 
+// Reports an assembly error: the message (tabs shown as two blanks), the line
+// reference, and one more error counted.
 void reportError(std::string_view message);
+// The same for a message made of a fixed text and the offending text after it.
+void reportError(std::string_view message, std::string_view detail);
 // Ends a report whose text the caller wrote itself: the line reference, a line end,
 // and one more error counted.
 void finishErrorReport();
 // Gives true for code 0; otherwise writes "File Error: " and the code's text.
 bool reportFileError(int code);
+// The text of a file-operation result code.
 FixedText<40> fileErrorText(int code);
 
-// Writes to the screen and, while it is open, to the error listing.
+// Writes to the screen and, while it is open, to the error listing; nothing counted.
 void writeErrorText(std::string_view text);
 void writeErrorLineEnd();
+void writeErrorLine(std::string_view text);  // text and a line end
 
 // Screen output; a screen that cannot be written ends the run like any failed file
 // operation.
@@ -27,4 +33,3 @@ void screenLine(std::string_view text);  // text and a line end
 // A file operation that nothing else tests has failed: report it and end the run
 // with the code as exit status. Does nothing for code 0.
 void checkFileOperation(int code);
-[[noreturn]] void fatalFileError(int code);

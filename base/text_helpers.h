@@ -1,16 +1,14 @@
-// Small text and file helpers shared by the command line, the loader and line assembly.
+// Small text helpers shared by the command line, the loader and line assembly.
 #pragma once
 
 #include <string_view>
 
-#include "run/fixed_text.h"
+#include "base/fixed_text.h"
 
 // Capitals for the letters a to z only; every other byte is kept.
 FixedText<255> upperCase(std::string_view text);
 void upperCaseInto(FixedText<255>& result, std::string_view text);
 char upperCaseChar(char c);
-// A directory search over entries of every attribute, folders included.
-bool fileExists(std::string_view name);
 // Deletes every space; tabs stay.
 template <std::size_t N>
 void removeBlanks(FixedText<N>& text) {

@@ -2,10 +2,12 @@
 // tables and the file handles. Every subsystem reads and writes it directly.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+#include "base/fixed_text.h"
 #include "platform/files.h"
-#include "run/fixed_text.h"
+#include "platform/process.h"
 
 constexpr int MAX_INSTRUCTIONS = 250;
 constexpr int MAX_SYMBOLS = 100;
@@ -32,6 +34,20 @@ struct Symbol {
 
 constexpr int16_t UNRESOLVED = -999;
 
+// The lookup index over the instruction table: three open-addressing hash tables of
+// entry numbers, each keeping the first entry in file order for its key.
+constexpr unsigned INDEX_SLOTS = 1024;  // a power of two, over four times the entries
+struct InstructionIndex {
+  int16_t byMnemonic[INDEX_SLOTS];            // first entry of a mnemonic
+  int16_t anyOperandByMnemonic[INDEX_SLOTS];  // first "$" entry of a mnemonic
+  int16_t byMnemonicAndPattern[INDEX_SLOTS];  // first entry of a mnemonic and pattern
+};
+
+// The 2096-byte memory image that the object pass fills with -B.
+struct BinaryImage {
+  uint8_t bytes[CODE_IMAGE_SIZE];  // byte L is the code byte of location L
+};
+
 struct AssemblerState {
   int32_t errorCount;       // never decremented; wide so it never wraps
   int32_t lineCounter;      // lines with a field; 0 again while the object file is written
@@ -55,6 +71,17 @@ struct AssemblerState {
 
   TextInputFile sourceFile, includeFile;
   TextOutputFile errorFile, listingFile, objectFile, hexDumpFile;
+  TextOutputFile labelFile;  // open only inside the second phase
+
+  InstructionIndex instructionIndex;  // rebuilt whenever the table is loaded
+  BinaryImage binaryImage;            // cleared and filled in the second phase
+
+  std::size_t environmentPosition;  // the environment reader's next string
+  bool environmentEnded;
+
+  ExitHandler previousExitHandler;  // the handler installed before closeOnExit
+  bool fatalReportStarted;          // a failing screen must not report twice
+  bool screenLineOpen;              // the screen line has text but no line end yet
 };
 
 extern AssemblerState state;

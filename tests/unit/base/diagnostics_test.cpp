@@ -1,4 +1,4 @@
-#include "run/diagnostics.h"
+#include "base/diagnostics.h"
 
 #include "tests/support/state_fixture.h"
 

@@ -1,6 +1,4 @@
-#include "instrset/text_helpers.h"
-
-#include "platform/files.h"
+#include "base/text_helpers.h"
 
 char upperCaseChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
@@ -14,5 +12,3 @@ FixedText<255> upperCase(std::string_view text) {
   upperCaseInto(result, text);
   return result;
 }
-
-bool fileExists(std::string_view name) { return directoryEntryExists(name); }

@@ -1,7 +1,7 @@
-#include "run/assembler_state.h"
+#include "base/assembler_state.h"
 
+#include "base/run_control.h"
 #include "platform/console.h"
-#include "run/run_sequence.h"
 
 AssemblerState state;
 

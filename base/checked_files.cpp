@@ -1,0 +1,28 @@
+#include "base/checked_files.h"
+
+#include "base/assembler_state.h"
+#include "base/diagnostics.h"
+
+bool openTextForReading(TextInputFile& file, std::string_view name) {
+  FileName cut = makeText<MAX_FILE_NAME>(name);
+  return reportFileError(openTextInput(file, textView(cut)));
+}
+
+bool atEndOfFile(TextInputFile& file) {
+  bool atEnd = true;
+  checkFileOperation(textInputAtEnd(file, atEnd));
+  return atEnd;
+}
+
+void readLine(TextInputFile& file, LineText& line) {
+  std::size_t length = 0;
+  checkFileOperation(readTextLine(file, line.bytes, MAX_LINE, length));
+  line.length = static_cast<uint16_t>(length);
+}
+
+void writeFileLine(TextOutputFile& file, std::string_view text) {
+  checkFileOperation(writeText(file, text));
+  checkFileOperation(writeLineEnd(file));
+}
+
+bool fileExists(std::string_view name) { return directoryEntryExists(name); }

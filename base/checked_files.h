@@ -1,0 +1,19 @@
+// File operations as the assembler's subsystems use them: opening an input reports a
+// failure and says whether it worked; every other failure ends the run.
+#pragma once
+
+#include <string_view>
+
+#include "base/fixed_text.h"
+#include "platform/files.h"
+
+// Opens a text file for reading under its name cut to 80 characters; a failure is
+// reported as a file error and gives false.
+bool openTextForReading(TextInputFile& file, std::string_view name);
+// Reads the next line of an open text file (at most 255 characters kept).
+void readLine(TextInputFile& file, LineText& line);
+bool atEndOfFile(TextInputFile& file);
+// Writes the text and a line end.
+void writeFileLine(TextOutputFile& file, std::string_view text);
+// A directory search over entries of every attribute, folders included.
+bool fileExists(std::string_view name);

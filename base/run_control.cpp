@@ -1,0 +1,49 @@
+#include "base/run_control.h"
+
+#include "base/assembler_state.h"
+#include "base/diagnostics.h"
+#include "base/text_helpers.h"
+#include "platform/console.h"
+
+void checkAbortKey() {
+  if (!keyWaiting()) return;
+  while (keyWaiting()) readKey();
+  screenText("Abort assembly(Y/N)?");
+  checkFileOperation(screenFlush());
+  char answer = 0;
+  for (;;) {
+    char key = upperCaseChar(static_cast<char>(readKey()));
+    if (key == 13 || key == 'N' || key == 'Y') {
+      answer = key;
+      break;
+    }
+  }
+  screenLine(std::string_view(&answer, 1));
+  if (answer == 'Y') {
+    screenLine("****TAVIR aborted*****");
+    abortAssembly();
+  }
+}
+
+void abortAssembly() {
+  installExitHandler(state.previousExitHandler);
+  if (state.includeActive) checkFileOperation(closeTextInput(state.includeFile));
+  if (state.errorFileOpen) checkFileOperation(closeTextOutput(state.errorFile));
+  if (state.listingFileOpen) checkFileOperation(closeTextOutput(state.listingFile));
+  if (state.hexDumpFileOpen) checkFileOperation(closeTextOutput(state.hexDumpFile));
+  if (state.workSwitch) {
+    // The user keeps the temporary listing under the work file's name; a failed
+    // rename changes nothing else.
+    renameFile(textView(state.listingFileName), textView(state.workFileName));
+  }
+  endProcess(FAILURE_STATUS);
+}
+
+void closeOnExit() {
+  installExitHandler(state.previousExitHandler);
+  // Closing again what a failed work-file step already closed has no effect.
+  if (state.errorFileOpen) closeTextOutput(state.errorFile);
+  if (state.listingFileOpen) closeTextOutput(state.listingFile);
+}
+
+void installCloseOnExit() { state.previousExitHandler = installExitHandler(closeOnExit); }

@@ -1,0 +1,17 @@
+// Run control: the abort key, the abort road out and the exit handler that closes the
+// listings when a failed file operation ends the run in the middle.
+#pragma once
+
+// Polls the keyboard; after a key, asks "Abort assembly(Y/N)?" and returns only when
+// the user chose to go on.
+void checkAbortKey();
+// Closes the open files, leaves the temporary listing under the work file's name
+// (with -W) and ends the process.
+[[noreturn]] void abortAssembly();
+// Runs when the process ends other than through abortAssembly.
+void closeOnExit();
+void installCloseOnExit();
+
+// A run that ends through the abort road, or with errors counted, reports failure to
+// its caller; screen and files are the same either way.
+constexpr int FAILURE_STATUS = 1;
