@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/fault_injection.h"
+
 namespace {
 
 constexpr unsigned char CTRL_Z = 26;
@@ -41,43 +43,6 @@ Slot slots[SLOT_COUNT + 1];
 unsigned char buffers[SLOT_COUNT + 1][BUFFER_SIZE];
 std::vector<FileIdentity> protectedFiles;
 std::vector<std::string> protectedNames;
-
-// ---- Fault injection (test builds only) ------------------------------------------
-
-#ifdef TAVIR_FAULT_INJECTION
-long operationCount = 0;
-long failAt = 0;
-int failCode = WRITE_ERROR;
-const char* countFile = nullptr;
-
-void writeOperationCount() {
-  int fd = open(countFile, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return;
-  std::string text = std::to_string(operationCount);
-  ssize_t ignored = write(fd, text.data(), text.size());
-  (void)ignored;
-  close(fd);
-}
-
-// Read once, before main, so that every operation of the run is counted.
-[[maybe_unused]] const bool faultSettingsRead = [] {
-  if (const char* at = std::getenv("TAVIR_FAIL_AT")) failAt = std::atol(at);
-  if (const char* code = std::getenv("TAVIR_FAIL_CODE")) failCode = std::atoi(code);
-  countFile = std::getenv("TAVIR_OP_COUNT_FILE");
-  if (countFile != nullptr && *countFile != '\0') std::atexit(writeOperationCount);
-  return true;
-}();
-
-// Counts one file operation; true when this one is to fail with `code`.
-bool injectedFault(int& code) {
-  ++operationCount;
-  if (operationCount != failAt) return false;
-  code = failCode;
-  return true;
-}
-#else
-bool injectedFault(int&) { return false; }
-#endif
 
 // ---- Names -----------------------------------------------------------------------
 
@@ -320,8 +285,9 @@ const unsigned char* findLineBreak(const unsigned char* p, const unsigned char* 
 
 // An injected failure of a write or close finds what was written before already in
 // the file, as a real failure of the buffered write would.
-bool injectedOutputFault(const TextOutputFile& file, int& code) {
-  if (!injectedFault(code)) return false;
+bool injectedOutputFault(const char* kind, const TextOutputFile& file, std::string_view text,
+                         int& code) {
+  if (!injectedFault(kind, file.slot, text, code)) return false;
   Slot* slot = openSlot(file.slot, SlotKind::TEXT_OUTPUT);
   if (slot != nullptr) flushOutput(*slot, buffers[file.slot]);
   return true;
@@ -371,7 +337,7 @@ int closeSlot(int32_t& handle, SlotKind kind) {
 int openTextInput(TextInputFile& file, std::string_view name) {
   file.slot = 0;
   int code;
-  if (injectedFault(code)) return code;
+  if (injectedFault("open", freeSlot(), name, code)) return code;
   int index = freeSlot();
   if (index == 0) return TOO_MANY_OPEN_FILES;
   std::string path = resolveName(name);
@@ -407,7 +373,7 @@ int textInputAtEnd(TextInputFile& file, bool& atEnd) {
 int readTextLine(TextInputFile& file, char* line, std::size_t capacity, std::size_t& length) {
   length = 0;
   int code;
-  if (injectedFault(code)) return code;
+  if (injectedFault("read", file.slot, {}, code)) return code;
   Slot* slot = openSlot(file.slot, SlotKind::TEXT_INPUT);
   if (slot == nullptr) return INVALID_HANDLE;
   unsigned char* buffer = buffers[file.slot];
@@ -448,7 +414,7 @@ int readTextLine(TextInputFile& file, char* line, std::size_t capacity, std::siz
 
 int closeTextInput(TextInputFile& file) {
   int code;
-  if (injectedFault(code)) return code;
+  if (injectedFault("close", file.slot, {}, code)) return code;
   return closeSlot(file.slot, SlotKind::TEXT_INPUT);
 }
 
@@ -457,20 +423,20 @@ int closeTextInput(TextInputFile& file) {
 int createTextOutput(TextOutputFile& file, std::string_view name) {
   file.slot = 0;
   int code;
-  if (injectedFault(code)) return code;
+  if (injectedFault("create", freeSlot(), name, code)) return code;
   return createOutput(file.slot, name, SlotKind::TEXT_OUTPUT);
 }
 
 int writeText(TextOutputFile& file, std::string_view text) {
   int code;
-  if (injectedOutputFault(file, code)) return code;
+  if (injectedOutputFault("write", file, text, code)) return code;
   if (openSlot(file.slot, SlotKind::TEXT_OUTPUT) == nullptr) return INVALID_HANDLE;
   return appendOutput(file.slot, text);
 }
 
 int writeLineEnd(TextOutputFile& file) {
   int code;
-  if (injectedOutputFault(file, code)) return code;
+  if (injectedOutputFault("write", file, "\r\n", code)) return code;
   if (openSlot(file.slot, SlotKind::TEXT_OUTPUT) == nullptr) return INVALID_HANDLE;
   return appendOutput(file.slot, "\r\n");
 }
@@ -483,7 +449,7 @@ int flushTextOutput(TextOutputFile& file) {
 
 int closeTextOutput(TextOutputFile& file) {
   int code;
-  if (injectedOutputFault(file, code)) return code;
+  if (injectedOutputFault("close", file, {}, code)) return code;
   return closeSlot(file.slot, SlotKind::TEXT_OUTPUT);
 }
 
@@ -492,7 +458,7 @@ int closeTextOutput(TextOutputFile& file) {
 int createBinaryOutput(BinaryOutputFile& file, std::string_view name) {
   file.slot = 0;
   int code;
-  if (injectedFault(code)) return code;
+  if (injectedFault("create", freeSlot(), name, code)) return code;
   return createOutput(file.slot, name, SlotKind::BINARY_OUTPUT);
 }
 
@@ -500,7 +466,8 @@ int writeBinaryBlock(BinaryOutputFile& file, const uint8_t* bytes, std::size_t c
                      std::size_t& written) {
   written = 0;
   int code;
-  if (injectedFault(code)) return code;
+  std::string_view block(reinterpret_cast<const char*>(bytes), count);
+  if (injectedFault("write", file.slot, block, code)) return code;
   Slot* slot = openSlot(file.slot, SlotKind::BINARY_OUTPUT);
   if (slot == nullptr) return INVALID_HANDLE;
   return writeAll(slot->fd, bytes, count, written) ? 0 : WRITE_ERROR;
@@ -508,7 +475,7 @@ int writeBinaryBlock(BinaryOutputFile& file, const uint8_t* bytes, std::size_t c
 
 int closeBinaryOutput(BinaryOutputFile& file) {
   int code;
-  if (injectedFault(code)) return code;
+  if (injectedFault("close", file.slot, {}, code)) return code;
   return closeSlot(file.slot, SlotKind::BINARY_OUTPUT);
 }
 
@@ -516,7 +483,7 @@ int closeBinaryOutput(BinaryOutputFile& file) {
 
 int deleteFile(std::string_view name) {
   int code;
-  if (injectedFault(code)) return code;
+  if (injectedFault("delete", 0, name, code)) return code;
   std::string path = resolveName(name);
   if (isRefused(name, path)) return ACCESS_DENIED;
   if (unlink(path.c_str()) != 0) return codeForError(errno, path);
@@ -525,7 +492,7 @@ int deleteFile(std::string_view name) {
 
 int renameFile(std::string_view from, std::string_view to) {
   int code;
-  if (injectedFault(code)) return code;
+  if (injectedFault("rename", 0, from, code, to)) return code;
   std::string source = resolveName(from);
   std::string target = resolveName(to);
   if (isRefused(from, source) || isRefused(to, target)) return ACCESS_DENIED;

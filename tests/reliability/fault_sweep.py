@@ -1,16 +1,16 @@
 #!/usr/bin/env python3
 """Every file operation of an assembly failed in turn.
 
-For each scenario the traced build runs the assembly once and writes one line per
-file operation; the fault-injection build then runs it again for every n = 1 .. N
-with TAVIR_FAIL_AT=n. An operation whose failure the program tests has its own
+For each scenario the fault-injection build runs the assembly once with
+TAVIR_TRACE_FILE, which gets one line per file operation, then again for every
+n = 1 .. N with TAVIR_FAIL_AT=n. An operation whose failure the program tests has its own
 outcome in the scenario's table, keyed by (kind, file name); every other failure
 must give the one line "Fatal error 101: Disk write error.", exit status 101, and
 leave the error listing, the listing and the label listing holding exactly what was
 written to them before. No run may crash, hang or print on standard error (where
 the sanitizers report).
 
-usage: fault_sweep.py TAVIR_FAULTY TAVIR_TRACED
+usage: fault_sweep.py TAVIR_FAULTY
 """
 
 import concurrent.futures
@@ -21,7 +21,6 @@ import sys
 import tempfile
 
 FAULTY = os.path.abspath(sys.argv[1])
-TRACED = os.path.abspath(sys.argv[2])
 TIMEOUT = 30
 
 BANNER = "TAVIR  8749H EPROM Assembler  v1.3  1/12/92  by Veldrun"
@@ -85,15 +84,15 @@ def read_trace(path):
     ops = []
     with open(path) as f:
         for line in f:
-            kind, slot, code, data = (line.rstrip("\n").split(" ") + [""])[:4]
-            ops.append((kind, int(slot), int(code), bytes.fromhex(data)))
+            kind, slot, data = (line.rstrip("\n").split(" ") + [""])[:3]
+            ops.append((kind, int(slot), bytes.fromhex(data)))
     return ops
 
 
 def named_operations(ops):
     """(kind, name) for each operation, the name found through the slot."""
     names, named = {}, []
-    for kind, slot, _code, data in ops:
+    for kind, slot, data in ops:
         if kind in ("open", "create"):
             names[slot] = data.decode("latin-1")
             named.append((kind, names[slot]))
@@ -108,7 +107,7 @@ def files_after(ops, named, old_files, count):
     """What the outputs hold after the first `count` operations: name -> (bytes,
     closed). Names are the program's upper-case ones, which the run folder keeps."""
     state = {name: (data, True) for name, data in old_files.items()}
-    for (kind, _slot, _code, data), (_, name) in zip(ops[:count], named[:count]):
+    for (kind, _slot, data), (_, name) in zip(ops[:count], named[:count]):
         if kind == "create":
             state[name] = (b"", False)
         elif kind == "write":
@@ -139,7 +138,7 @@ class Sweep:
         os.mkdir(folder)
         prepare(folder, self.inputs, self.old_files)
         trace = os.path.join(work, "trace")
-        done = run(TRACED, folder, self.args, {"TAVIR_TRACE_FILE": trace})
+        done = run(FAULTY, folder, self.args, {"TAVIR_TRACE_FILE": trace})
         assert done is not None and done.stderr == b"", done
         self.clean_screen = done.stdout.decode("latin-1").split("\n")[:-1]
         self.clean_status = done.returncode
@@ -236,7 +235,7 @@ def clean_with(sweep, screen_at, lines, status=None, drop=(), add=None):
 
 def listing_written(sweep):
     """Everything the first phase wrote to the temporary listing."""
-    return b"".join(data for (kind, _, _, data), (_, name) in zip(sweep.ops, sweep.named)
+    return b"".join(data for (kind, _, data), (_, name) in zip(sweep.ops, sweep.named)
                     if kind == "write" and name == "PROG.TMP")
 
 
