@@ -174,15 +174,24 @@ def check_opcodes(entries):
 
 def check_lookup_order(entries):
     """The loader takes the first match in file order: a "$" entry hides
-    every later entry of its mnemonic."""
+    every later entry of its mnemonic, and a mnemonic written without
+    operand takes its first entry, which must be an immediate form where the
+    mnemonic has one (so that a forgotten operand is an error)."""
     problems = []
     wildcard = {}
+    first = {}
     for number, mnemonic, pattern, _, _, _ in entries:
         if mnemonic in wildcard:
             problems.append("line %d (%s %s) is hidden by the \"$\" entry on line %d"
                             % (number, mnemonic, pattern, wildcard[mnemonic]))
         if pattern == "$":
             wildcard.setdefault(mnemonic, number)
+        first.setdefault(mnemonic, (number, pattern))
+        if pattern.endswith("#") and not first[mnemonic][1].endswith("#"):
+            problems.append("line %d (%s %s): an immediate form, but the first %s entry is "
+                            "line %d (%s %s)" % (number, mnemonic, pattern, mnemonic,
+                                                 first[mnemonic][0], mnemonic, first[mnemonic][1]))
+            first[mnemonic] = (number, pattern)  # report each mnemonic once
     return problems
 
 
