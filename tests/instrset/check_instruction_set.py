@@ -2,6 +2,12 @@
 """Checks INSTR.SET against the data sheet's opcode map.
 
     python3 tests/instrset/check_instruction_set.py INSTR.SET
+    python3 tests/instrset/check_instruction_set.py --variant upi41 sets/UPI41.SET
+    python3 tests/instrset/check_instruction_set.py --same-entries-as INSTR.SET sets/NMOS48.SET
+
+--variant picks the data sheet: nmos (the 8049/8749H, the default), cmos or
+upi41 (see datasheet_opcodes.py).  --same-entries-as also requires the file
+to hold exactly the entries of another one, in the same order.
 
 Exit status 0 when every check passes, 1 otherwise.
 
@@ -11,12 +17,15 @@ bits 8 to 10 of the target sit in the top three opcode bits.  The assembler
 writes 04 and 14 itself and the object writer folds the page bits in, so
 each is one entry.  The other 230 - 16 = 214 opcodes are one entry each,
 which gives 214 + 2 = 216 entries.  The 26 undefined opcodes have none.
+The other maps count the same way: a set has its defined opcodes - 16 + 2
+entries.
 
 The file is read the way the loader reads it: blanks (space, tab) separate
 fields, ";" starts a comment, five fields at most, 30 characters a field,
 and a line of two fields is mnemonic and opcode.
 """
 
+import argparse
 import os
 import re
 import sys
@@ -28,7 +37,10 @@ import datasheet_opcodes as sheet  # noqa: E402
 MAX_ENTRIES = 250
 MAX_LINE = 255
 FIELD_LENGTH = 30
-EXPECTED_ENTRY_COUNT = 230 - 16 + 2
+
+
+def expected_entry_count():
+    return sheet.DEFINED_COUNT - 16 + 2
 
 
 def split_fields(line):
@@ -64,20 +76,29 @@ def expected_entries():
 
 
 def check_table():
-    """The hand-typed map itself: 230 defined and 26 undefined codes, and
-    the JMP/CALL cells where the page bits put them."""
+    """The hand-typed map itself: its count of defined codes (230 and 26
+    undefined on the 8049), the cells where it differs from the 8049's map,
+    and the JMP/CALL cells where the page bits put them."""
     problems = []
-    if len(sheet.defined_opcodes()) != 230 or len(sheet.undefined_opcodes()) != 26:
-        problems.append("the opcode map has %d defined and %d undefined codes, not 230 and 26"
-                        % (len(sheet.defined_opcodes()), len(sheet.undefined_opcodes())))
+    defined = sheet.DEFINED_COUNT
+    if len(sheet.defined_opcodes()) != defined or len(sheet.undefined_opcodes()) != 256 - defined:
+        problems.append("the opcode map has %d defined and %d undefined codes, not %d and %d"
+                        % (len(sheet.defined_opcodes()), len(sheet.undefined_opcodes()),
+                           defined, 256 - defined))
+    for opcode in range(256):
+        nmos = sheet.NMOS_MAP[opcode >> 4][opcode & 0x0F]
+        wanted = sheet.CHANGES.get(opcode, nmos)
+        if sheet.cell(opcode) != wanted:
+            problems.append("%02X is %s in the map; the 8049's %s and the changes give %s"
+                            % (opcode, sheet.cell(opcode), nmos, wanted))
     for mnemonic, base in sheet.PAGED_MNEMONICS.items():
         cells = [op for op in sheet.defined_opcodes()
                  if sheet.split_cell(sheet.cell(op))[0] == mnemonic]
         if cells != [page * 32 + base for page in range(8)]:
             problems.append("%s is not at %02X plus page x 20 in the map" % (mnemonic, base))
-    if len(expected_entries()) != EXPECTED_ENTRY_COUNT:
+    if len(expected_entries()) != expected_entry_count():
         problems.append("the map gives %d entries, not %d"
-                        % (len(expected_entries()), EXPECTED_ENTRY_COUNT))
+                        % (len(expected_entries()), expected_entry_count()))
     return problems
 
 
@@ -126,7 +147,7 @@ def check_against_map(entries):
             continue
         seen[key] = number
         if key not in expected:
-            problems.append(where + ": no such form on the 8749H")
+            problems.append(where + ": no such form on " + sheet.PARTS)
         elif expected[key] != (opcode, length):
             problems.append(where + ": opcode %s length %r, the data sheet gives %s length %r"
                             % (opcode, length, expected[key][0], expected[key][1]))
@@ -142,8 +163,8 @@ def check_opcodes(entries):
     owner = {}
     for number, mnemonic, pattern, opcode, _, _ in entries:
         if opcode in undefined:
-            problems.append("line %d (%s %s): %s is undefined on the 8749H"
-                            % (number, mnemonic, pattern, opcode))
+            problems.append("line %d (%s %s): %s is undefined on %s"
+                            % (number, mnemonic, pattern, opcode, sheet.PARTS))
         if opcode in owner:
             problems.append("line %d (%s %s): opcode %s already on line %d"
                             % (number, mnemonic, pattern, opcode, owner[opcode]))
@@ -153,15 +174,24 @@ def check_opcodes(entries):
 
 def check_lookup_order(entries):
     """The loader takes the first match in file order: a "$" entry hides
-    every later entry of its mnemonic."""
+    every later entry of its mnemonic, and a mnemonic written without
+    operand takes its first entry, which must be an immediate form where the
+    mnemonic has one (so that a forgotten operand is an error)."""
     problems = []
     wildcard = {}
+    first = {}
     for number, mnemonic, pattern, _, _, _ in entries:
         if mnemonic in wildcard:
             problems.append("line %d (%s %s) is hidden by the \"$\" entry on line %d"
                             % (number, mnemonic, pattern, wildcard[mnemonic]))
         if pattern == "$":
             wildcard.setdefault(mnemonic, number)
+        first.setdefault(mnemonic, (number, pattern))
+        if pattern.endswith("#") and not first[mnemonic][1].endswith("#"):
+            problems.append("line %d (%s %s): an immediate form, but the first %s entry is "
+                            "line %d (%s %s)" % (number, mnemonic, pattern, mnemonic,
+                                                 first[mnemonic][0], mnemonic, first[mnemonic][1]))
+            first[mnemonic] = (number, pattern)  # report each mnemonic once
     return problems
 
 
@@ -173,9 +203,9 @@ def check_text(text):
         ("every defined form once, as the data sheet gives it", check_against_map(entries)),
         ("no undefined or repeated opcode", check_opcodes(entries)),
         ("lookup order", check_lookup_order(entries)),
-        ("%d entries" % EXPECTED_ENTRY_COUNT,
-         [] if len(entries) == EXPECTED_ENTRY_COUNT
-         else ["%d entries, not %d" % (len(entries), EXPECTED_ENTRY_COUNT)]),
+        ("%d entries" % expected_entry_count(),
+         [] if len(entries) == expected_entry_count()
+         else ["%d entries, not %d" % (len(entries), expected_entry_count())]),
     ]
 
 
@@ -213,14 +243,38 @@ def check_mutations(text):
     return missed
 
 
+def check_same_entries(entries, other_name):
+    """The same entries as the other file, line for line (comments and
+    layout may differ)."""
+    with open(other_name, encoding="ascii", newline="") as file:
+        others = read_entries(file.read())
+    problems = []
+    for mine, theirs in zip(entries, others):
+        if mine[1:5] != theirs[1:5]:
+            problems.append("line %d (%s) differs from %s line %d (%s)"
+                            % (mine[0], " ".join(mine[1:5]).strip(), other_name, theirs[0],
+                               " ".join(theirs[1:5]).strip()))
+    if len(entries) != len(others):
+        problems.append("%d entries, %s has %d" % (len(entries), other_name, len(others)))
+    return problems
+
+
 def main(argv):
-    if len(argv) != 2:
-        print("usage: check_instruction_set.py INSTR.SET")
-        return 1
-    with open(argv[1], encoding="ascii", newline="") as file:
+    parser = argparse.ArgumentParser(description="Check INSTR.SET against the data sheet.")
+    parser.add_argument("instr_set", help="the instruction set file")
+    parser.add_argument("--variant", choices=sorted(sheet.VARIANTS), default="nmos",
+                        help="the data sheet to check against (default nmos)")
+    parser.add_argument("--same-entries-as", metavar="FILE",
+                        help="also require exactly the entries of this file")
+    args = parser.parse_args(argv[1:])
+    sheet.select(args.variant)
+    with open(args.instr_set, encoding="ascii", newline="") as file:
         text = file.read()
     results = [("the data sheet table", check_table())] + check_text(text)
     results.append(("a changed opcode is detected", check_mutations(text)))
+    if args.same_entries_as:
+        results.append(("the entries of " + os.path.basename(args.same_entries_as),
+                        check_same_entries(read_entries(text), args.same_entries_as)))
     failed = 0
     for name, problems in results:
         print("%s: %s" % ("FAIL" if problems else "ok", name))

@@ -1,8 +1,12 @@
 #!/usr/bin/env python3
 """Cross-checks INSTR.SET and the assembler against the d48 disassembler.
 
-    python3 tests/instrset/check_with_d48.py TAVIR [--instr-set FILE] [--keep DIR]
-    python3 tests/instrset/check_with_d48.py --self-test [--instr-set FILE] [--keep DIR]
+    python3 tests/instrset/check_with_d48.py TAVIR [--variant V] [--instr-set FILE] [--keep DIR]
+    python3 tests/instrset/check_with_d48.py --self-test [--variant V] [--instr-set FILE] [--keep DIR]
+
+--variant picks the data sheet and d48's reading: nmos (the 8049/8749H,
+the default), cmos, or upi41, which d48 reads with its option -1 (8041
+code).
 
 A program that uses every entry of INSTR.SET once, with a sample operand,
 is generated as PROG.ASM.  With TAVIR (the path of the assembler) it is
@@ -68,10 +72,11 @@ def sheet_reading(image, address):
 
 def d48_reading(code):
     """The code part of a d48 line ('\\tadd\\ta,#0x3f\\t\\t') as a reading,
-    or None where d48 shows no instruction (an undefined opcode)."""
+    or None where d48 shows no instruction (an undefined opcode): an empty
+    line, a leftover label, or, for 8041 code, a data byte ('db0x80')."""
     code = re.sub(r"^X[0-9a-f]{4}:", "", code)
     words = code.split()
-    if not words or re.fullmatch(r"X[0-9a-f]{4}", words[0]):
+    if not words or re.fullmatch(r"X[0-9a-f]{4}|db(0x[0-9a-f]+)?", words[0]):
         return None
     mnemonic = words[0].upper()
     operands = words[1] if len(words) > 1 else ""
@@ -97,14 +102,21 @@ def show(reading):
     return text.replace("#data", "#%02X" % value).replace("addr", "%03X" % value)
 
 
-def known_d48_difference(address, image, d48, datasheet):
+def known_d48_difference(address, image, d48, d48_length, datasheet, length):
     """Why d48 reads these bytes otherwise than the data sheet, when that is a
     known and checked difference; None otherwise."""
     opcode = image[address]
-    if opcode == 0x01 and d48 == ("IDL", "", None) and datasheet is None:
+    if (opcode == 0x01 and sheet.VARIANT == "nmos" and d48 == ("IDL", "", None)
+            and datasheet is None and d48_length == length):
         return ("d48 reads 01 as IDL, an instruction of the CMOS parts; the "
                 "8049/8749H data sheet leaves 01 undefined")
+    if (opcode in (0x88, 0x98) and sheet.VARIANT == "upi41" and d48 is None
+            and datasheet is None and d48_length == 2):
+        return ("in 8041 code d48 shows %02X, %s BUS,#data on the 8048, as two bytes of "
+                "data, the 8048's length; the UPI-41A data sheet leaves it undefined"
+                % (opcode, "ORL" if opcode == 0x88 else "ANL"))
     if (d48 is not None and datasheet is not None and (address & 0xFF) == 0xFF
+            and d48_length == length
             and d48[:2] == datasheet[:2] and d48[2] == (address & 0xF00) | image[address + 1]):
         return ("d48 puts the target of the jump at %04X in the page of its opcode (%03X); "
                 "the data sheet puts it in the page of the address byte (%03X)"
@@ -121,7 +133,7 @@ def run_d48(folder, name, image, end):
     # without a control file d48 skips runs of 00 bytes
     with open(os.path.join(folder, name + ".ctl"), "w") as file:
         file.write("c 0000-%04x\n" % (end - 1))
-    result = subprocess.run(["d48", "-d", "-n", name + ".BIN"], cwd=folder,
+    result = subprocess.run(["d48"] + sheet.D48_OPTIONS + ["-d", "-n", name + ".BIN"], cwd=folder,
                             stdin=subprocess.DEVNULL, capture_output=True, text=True)
     listing = os.path.join(folder, name + ".d48")
     if result.returncode != 0 or not os.path.exists(listing):
@@ -153,10 +165,12 @@ def compare(address, image, d48_line, expected, problems, notes, source=""):
                            show(datasheet), show(expected), source))
     if (d48, len(d48_bytes)) == (datasheet, length):
         return
-    reason = known_d48_difference(address, image, d48, datasheet)
-    if reason and len(d48_bytes) == length:
-        notes.append("%04X: d48 reads %s, the data sheet %s: the data sheet wins (%s)"
-                     % (address, show(d48), show(datasheet), reason))
+    reason = known_d48_difference(address, image, d48, len(d48_bytes), datasheet, length)
+    if reason:
+        sizes = ["", ""] if len(d48_bytes) == length else [
+            " (%d bytes)" % len(d48_bytes), " (%d byte%s)" % (length, "s"[:length - 1])]
+        notes.append("%04X: d48 reads %s%s, the data sheet %s%s: the data sheet wins (%s)"
+                     % (address, show(d48), sizes[0], show(datasheet), sizes[1], reason))
     else:
         problems.append("%04X: d48 reads %s (%d bytes), the data sheet %s (%d bytes), and this "
                         "is no known d48 difference" % (address, show(d48), len(d48_bytes),
@@ -165,12 +179,16 @@ def compare(address, image, d48_line, expected, problems, notes, source=""):
 
 def check_map_with_d48(folder):
     """d48 and the data sheet over all 256 opcodes, each with an operand byte
-    where it takes one."""
+    where it takes one.  An undefined opcode is followed by a NOP, which d48
+    may take as its second byte (see known_d48_difference) without losing
+    the opcode after it."""
     image, starts = bytearray(), []
     for opcode in range(256):
         starts.append(len(image))
         image.append(opcode)
-        if sheet.cell(opcode) is not None and sheet.instruction_length(opcode) == 2:
+        if sheet.cell(opcode) is None:
+            image.append(0x00)
+        elif sheet.instruction_length(opcode) == 2:
             image.append(0x5A)
     lines = run_d48(folder, "MAP", image, len(image))
     problems, notes = [], []
@@ -351,11 +369,14 @@ def main(argv):
     parser.add_argument("tavir", nargs="?", help="path of the tavir executable")
     parser.add_argument("--self-test", action="store_true",
                         help="build PROG.BIN from the data sheet instead of running tavir")
+    parser.add_argument("--variant", choices=sorted(sheet.VARIANTS), default="nmos",
+                        help="the data sheet and d48 reading to check against (default nmos)")
     parser.add_argument("--instr-set", default=os.path.join(ROOT, "INSTR.SET"))
     parser.add_argument("--keep", help="work in this folder and keep its files")
     args = parser.parse_args(argv[1:])
     if bool(args.tavir) == args.self_test:
         parser.error("give either the tavir path or --self-test")
+    sheet.select(args.variant)
     if shutil.which("d48") is None:
         print("d48 not found (apt-get install d52)")
         return 1

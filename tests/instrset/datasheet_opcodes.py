@@ -1,4 +1,5 @@
-"""The 8049/8749H opcode map, typed in cell by cell from the data sheet.
+"""The 8049/8749H opcode map, typed in cell by cell from the data sheet, and
+the maps of the other family members that have a set of their own.
 
 This table is kept apart from INSTR.SET on purpose: it is written the way
 the data sheet prints its opcode map (row = high nibble, column = low
@@ -6,7 +7,12 @@ nibble, operands in the data sheet's own words "#data" and "addr"), so a
 slip in one of the two is caught by comparing them.
 
 None marks an opcode that the 8049/8749H leaves undefined.
+
+`select(variant)` makes one map the one that `cell` and the functions after
+it read: "nmos" (this map, the default), "cmos" or "upi41" (see VARIANTS).
 """
+
+import datasheet_upi41
 
 OPCODE_MAP = [
     # 0x
@@ -90,6 +96,60 @@ OPCODE_MAP = [
      "MOV A,R0", "MOV A,R1", "MOV A,R2", "MOV A,R3",
      "MOV A,R4", "MOV A,R5", "MOV A,R6", "MOV A,R7"],
 ]
+
+NMOS_MAP = OPCODE_MAP
+
+# What the other data sheets change in the 8049's map, typed from their
+# instruction lists.  The CMOS parts add the idle (power-down) instruction.
+# The UPI-41A drops the external memory and bus, the INT pin, the T0 clock
+# output and the memory-bank select, and puts the data bus buffer there.
+CMOS_CHANGES = {0x01: "IDL"}
+UPI41_CHANGES = {
+    0x02: "OUT DBB,A",   # was OUTL BUS,A
+    0x08: None,          # was INS A,BUS
+    0x22: "IN A,DBB",    # undefined on the 8049
+    0x75: None,          # was ENT0 CLK
+    0x80: None,          # was MOVX A,@R0
+    0x81: None,          # was MOVX A,@R1
+    0x86: "JOBF addr",   # was JNI addr
+    0x88: None,          # was ORL BUS,#data
+    0x90: "MOV STS,A",   # was MOVX @R0,A
+    0x91: None,          # was MOVX @R1,A
+    0x98: None,          # was ANL BUS,#data
+    0xD6: "JNIBF addr",  # undefined on the 8049
+    0xE5: "EN DMA",      # was SEL MB0
+    0xF5: "EN FLAGS",    # was SEL MB1
+}
+
+
+def with_changes(opcode_map, changes):
+    changed = [list(row) for row in opcode_map]
+    for opcode, text in changes.items():
+        changed[opcode >> 4][opcode & 0x0F] = text
+    return changed
+
+
+# For each set: the parts it is for (in messages), its map, the changes that
+# map must show against the 8049's, its number of defined opcodes (the 8049's
+# 230; one more on the CMOS parts; 12 gone and 7 new on the UPI-41A), and the
+# d48 options that make d48 read that code.
+VARIANTS = {
+    "nmos": ("the 8049/8749H", NMOS_MAP, {}, 230, []),
+    "cmos": ("the CMOS 80C48/80C49", with_changes(NMOS_MAP, CMOS_CHANGES), CMOS_CHANGES,
+             231, []),
+    "upi41": ("the UPI-41A/UPI-42", datasheet_upi41.OPCODE_MAP, UPI41_CHANGES, 225, ["-1"]),
+}
+
+VARIANT = "nmos"
+PARTS, _, CHANGES, DEFINED_COUNT, D48_OPTIONS = VARIANTS[VARIANT]
+
+
+def select(variant):
+    """Makes the map of this variant the one that every function here reads."""
+    global VARIANT, PARTS, OPCODE_MAP, CHANGES, DEFINED_COUNT, D48_OPTIONS
+    VARIANT = variant
+    PARTS, OPCODE_MAP, CHANGES, DEFINED_COUNT, D48_OPTIONS = VARIANTS[variant]
+
 
 # JMP and CALL carry address bits 8 to 10 in the top three opcode bits.
 PAGED_MNEMONICS = {"JMP": 0x04, "CALL": 0x14}
