@@ -1,5 +1,6 @@
-// Files on a POSIX host, seen through DOS eyes: "\" separators, an optional drive,
-// case-insensitive names, CR LF text lines and DOS result codes.
+// Files on a POSIX host, seen through DOS eyes: "\\" separators, an optional drive
+// and case-insensitive names. Buffers, text lines and protection are shared with
+// every host (platform/common/file_slots.h).
 #include "platform/files.h"
 
 #include <dirent.h>
@@ -7,53 +8,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <bit>
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <string>
-#include <vector>
 
 #include "platform/common/fault_injection.h"
+#include "platform/common/file_slots.h"
 
 namespace {
-
-constexpr unsigned char CTRL_Z = 26;
-constexpr int SLOT_COUNT = 16;  // usable slots 1 to 16; slot 0 means "no file"
-constexpr std::size_t BUFFER_SIZE = 64 * 1024;
-
-enum class SlotKind { FREE, TEXT_INPUT, TEXT_OUTPUT, BINARY_OUTPUT };
-
-struct FileIdentity {
-  dev_t device;
-  ino_t inode;
-};
-
-struct Slot {
-  SlotKind kind;
-  int fd;
-  std::size_t position;  // next byte to read
-  std::size_t filled;    // bytes held in the buffer
-  bool ended;            // physical end or Ctrl-Z reached
-  bool failed;           // a flush failed: the output is lost
-  FileIdentity identity;  // of an input, for the protection check
-};
-
-Slot slots[SLOT_COUNT + 1];
-unsigned char buffers[SLOT_COUNT + 1][BUFFER_SIZE];
-std::vector<FileIdentity> protectedFiles;
-std::vector<std::string> protectedNames;
-
-// ---- Names -----------------------------------------------------------------------
-
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-  return true;
-}
 
 // "\" becomes "/" and a leading drive is dropped.
 std::string mapName(std::string_view name) {
@@ -64,17 +25,6 @@ std::string mapName(std::string_view name) {
   for (char& c : mapped)
     if (c == '\\') c = '/';
   return mapped;
-}
-
-std::string_view lastComponent(std::string_view mapped) {
-  std::size_t slash = mapped.rfind('/');
-  return slash == std::string_view::npos ? mapped : mapped.substr(slash + 1);
-}
-
-bool hasProtectedName(std::string_view mapped) {
-  for (const std::string& name : protectedNames)
-    if (equalIgnoringCase(lastComponent(mapped), name)) return true;
-  return false;
 }
 
 // The entry of `folder` that matches `component` case-insensitively, the first in
@@ -155,74 +105,27 @@ int codeForError(int error, const std::string& path) {
   }
 }
 
-// "*" matches any run of characters, dots included; "?" exactly one.
-bool wildcardMatch(std::string_view pattern, std::string_view name) {
-  std::size_t p = 0, n = 0;
-  std::size_t starAt = std::string_view::npos, resumeAt = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && pattern[p] == '*') {
-      starAt = p++;
-      resumeAt = n;
-    } else if (p < pattern.size() &&
-               (pattern[p] == '?' || lowerAscii(pattern[p]) == lowerAscii(name[n]))) {
-      ++p;
-      ++n;
-    } else if (starAt != std::string_view::npos) {
-      p = starAt + 1;
-      n = ++resumeAt;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
+FileIdentity identityOf(const struct stat& info) {
+  return FileIdentity{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
 }
 
-// ---- Protection --------------------------------------------------------------------
+}  // namespace
 
-bool identityOf(const std::string& path, FileIdentity& identity) {
-  struct stat info;
-  if (stat(path.c_str(), &info) != 0) return false;
-  identity = {info.st_dev, info.st_ino};
-  return true;
+// ---- What the shared file layer asks of the host -----------------------------------
+
+int hostRead(HostHandle handle, unsigned char* buffer, std::size_t capacity,
+             std::size_t& got) {
+  ssize_t n;
+  do {
+    n = read(static_cast<int>(handle), buffer, capacity);
+  } while (n < 0 && errno == EINTR);
+  got = n > 0 ? static_cast<std::size_t>(n) : 0;
+  return n < 0 ? READ_ERROR : 0;
 }
 
-bool sameFile(const FileIdentity& a, const FileIdentity& b) {
-  return a.device == b.device && a.inode == b.inode;
-}
-
-// No output may destroy an input: a protected file, a file open for reading, or a
-// file of a protected name.
-bool isRefused(std::string_view name, const std::string& path) {
-  if (hasProtectedName(mapName(name))) return true;
-  FileIdentity identity;
-  if (!identityOf(path, identity)) return false;
-  for (const FileIdentity& guarded : protectedFiles)
-    if (sameFile(guarded, identity)) return true;
-  for (int i = 1; i <= SLOT_COUNT; ++i)
-    if (slots[i].kind == SlotKind::TEXT_INPUT && sameFile(slots[i].identity, identity))
-      return true;
-  return false;
-}
-
-// ---- Slots and raw I/O -----------------------------------------------------------
-
-int freeSlot() {
-  for (int i = 1; i <= SLOT_COUNT; ++i)
-    if (slots[i].kind == SlotKind::FREE) return i;
-  return 0;
-}
-
-Slot* openSlot(int32_t index, SlotKind kind) {
-  if (index < 1 || index > SLOT_COUNT || slots[index].kind != kind) return nullptr;
-  return &slots[index];
-}
-
-void claimSlot(int index, SlotKind kind, int fd, FileIdentity identity) {
-  slots[index] = Slot{kind, fd, 0, 0, false, false, identity};
-}
-
-bool writeAll(int fd, const unsigned char* bytes, std::size_t count, std::size_t& written) {
+bool hostWriteAll(HostHandle handle, const unsigned char* bytes, std::size_t count,
+                  std::size_t& written) {
+  int fd = static_cast<int>(handle);
   written = 0;
   while (written < count) {
     ssize_t n = write(fd, bytes + written, count - written);
@@ -233,85 +136,26 @@ bool writeAll(int fd, const unsigned char* bytes, std::size_t count, std::size_t
   return true;
 }
 
-int flushOutput(Slot& slot, unsigned char* buffer) {
-  if (slot.failed) return WRITE_ERROR;
-  std::size_t written;
-  bool ok = writeAll(slot.fd, buffer, slot.filled, written);
-  slot.filled = 0;
-  if (ok) return 0;
-  slot.failed = true;
-  return WRITE_ERROR;
-}
+bool hostClose(HostHandle handle) { return close(static_cast<int>(handle)) == 0; }
 
-int appendOutput(int32_t index, std::string_view text) {
-  Slot& slot = slots[index];
-  unsigned char* buffer = buffers[index];
-  if (slot.failed) return WRITE_ERROR;
-  while (!text.empty()) {
-    std::size_t room = BUFFER_SIZE - slot.filled;
-    std::size_t part = text.size() < room ? text.size() : room;
-    std::memcpy(buffer + slot.filled, text.data(), part);
-    slot.filled += part;
-    text.remove_prefix(part);
-    if (slot.filled == BUFFER_SIZE && flushOutput(slot, buffer) != 0) return WRITE_ERROR;
-  }
-  return 0;
-}
-
-// The first line end (CR or LF) or Ctrl-Z at or after `p`, or `stop`; the test runs
-// over eight bytes at a time, since most bytes of a line are ordinary.
-const unsigned char* findLineBreak(const unsigned char* p, const unsigned char* stop) {
-  constexpr uint64_t ONES = 0x0101010101010101ULL;
-  constexpr uint64_t HIGH_BITS = 0x8080808080808080ULL;
-  while (stop - p >= 8) {
-    uint64_t word;
-    std::memcpy(&word, p, 8);
-    uint64_t cr = word ^ (ONES * '\r'), lf = word ^ (ONES * '\n'), z = word ^ (ONES * CTRL_Z);
-    // A byte of a word is 0 exactly when (byte - 1) & ~byte has its high bit set; the
-    // lowest such byte is always a true one, so on a little-endian host it is found
-    // by counting the trailing zero bits.
-    uint64_t zeroBytes = (((cr - ONES) & ~cr) | ((lf - ONES) & ~lf) | ((z - ONES) & ~z)) & HIGH_BITS;
-    if (zeroBytes != 0) {
-      if constexpr (std::endian::native == std::endian::little) {
-        return p + std::countr_zero(zeroBytes) / 8;
-      }
-      break;
-    }
-    p += 8;
-  }
-  while (p < stop && *p != '\r' && *p != '\n' && *p != CTRL_Z) ++p;
-  return p;
-}
-
-// An injected failure of a write or close finds what was written before already in
-// the file, as a real failure of the buffered write would.
-bool injectedOutputFault(const char* kind, const TextOutputFile& file, std::string_view text,
-                         int& code) {
-  if (!injectedFault(kind, file.slot, text, code)) return false;
-  Slot* slot = openSlot(file.slot, SlotKind::TEXT_OUTPUT);
-  if (slot != nullptr) flushOutput(*slot, buffers[file.slot]);
+bool hostIdentity(const std::string& path, FileIdentity& identity) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) return false;
+  identity = identityOf(info);
   return true;
 }
 
-// Fills the input buffer anew; reaching the physical end sets `ended`.
-int refillInput(Slot& slot, unsigned char* buffer) {
-  ssize_t n;
-  do {
-    n = read(slot.fd, buffer, BUFFER_SIZE);
-  } while (n < 0 && errno == EINTR);
-  if (n < 0) return READ_ERROR;
-  slot.position = 0;
-  slot.filled = static_cast<std::size_t>(n);
-  if (n == 0) slot.ended = true;
-  return 0;
-}
+// Names are mapped to "/" before the shared layer sees them.
+bool hostBackslashSeparates() { return false; }
+
+namespace {
 
 int createOutput(int32_t& handle, std::string_view name, SlotKind kind) {
   handle = 0;
   int index = freeSlot();
   if (index == 0) return TOO_MANY_OPEN_FILES;
   std::string path = resolveName(name);
-  if (isRefused(name, path)) return ACCESS_DENIED;
+  if (isRefused(mapName(name), path)) return ACCESS_DENIED;
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return codeForError(errno, path);
   claimSlot(index, kind, fd, FileIdentity{});
@@ -319,20 +163,9 @@ int createOutput(int32_t& handle, std::string_view name, SlotKind kind) {
   return 0;
 }
 
-int closeSlot(int32_t& handle, SlotKind kind) {
-  Slot* slot = openSlot(handle, kind);
-  if (slot == nullptr) return 0;
-  int code = 0;
-  if (kind == SlotKind::TEXT_OUTPUT) code = flushOutput(*slot, buffers[handle]);
-  if (close(slot->fd) != 0 && kind != SlotKind::TEXT_INPUT && code == 0) code = WRITE_ERROR;
-  slot->kind = SlotKind::FREE;
-  handle = 0;
-  return code;
-}
-
 }  // namespace
 
-// ---- Text input ------------------------------------------------------------------
+// ---- Opening and creating ---------------------------------------------------------
 
 int openTextInput(TextInputFile& file, std::string_view name) {
   file.slot = 0;
@@ -351,74 +184,10 @@ int openTextInput(TextInputFile& file, std::string_view name) {
     close(fd);
     return ACCESS_DENIED;
   }
-  claimSlot(index, SlotKind::TEXT_INPUT, fd, FileIdentity{info.st_dev, info.st_ino});
+  claimSlot(index, SlotKind::TEXT_INPUT, fd, identityOf(info));
   file.slot = index;
   return 0;
 }
-
-int textInputAtEnd(TextInputFile& file, bool& atEnd) {
-  atEnd = true;
-  Slot* slot = openSlot(file.slot, SlotKind::TEXT_INPUT);
-  if (slot == nullptr) return INVALID_HANDLE;
-  unsigned char* buffer = buffers[file.slot];
-  if (!slot->ended && slot->position == slot->filled) {
-    int code = refillInput(*slot, buffer);
-    if (code != 0) return code;
-  }
-  if (!slot->ended && buffer[slot->position] == CTRL_Z) slot->ended = true;
-  atEnd = slot->ended;
-  return 0;
-}
-
-int readTextLine(TextInputFile& file, char* line, std::size_t capacity, std::size_t& length) {
-  length = 0;
-  int code;
-  if (injectedFault("read", file.slot, {}, code)) return code;
-  Slot* slot = openSlot(file.slot, SlotKind::TEXT_INPUT);
-  if (slot == nullptr) return INVALID_HANDLE;
-  unsigned char* buffer = buffers[file.slot];
-  while (!slot->ended) {
-    if (slot->position == slot->filled) {
-      code = refillInput(*slot, buffer);
-      if (code != 0) return code;
-      continue;
-    }
-    // Take the run of ordinary characters up to the next line end or Ctrl-Z.
-    const unsigned char* start = buffer + slot->position;
-    const unsigned char* stop = buffer + slot->filled;
-    const unsigned char* p = findLineBreak(start, stop);
-    std::size_t run = static_cast<std::size_t>(p - start);
-    std::size_t keep = capacity - length < run ? capacity - length : run;
-    if (keep > 0) std::memcpy(line + length, start, keep);
-    length += keep;
-    slot->position += run;
-    if (p == stop) continue;
-    if (*p == CTRL_Z) {
-      slot->ended = true;
-      break;
-    }
-    ++slot->position;
-    if (*p == '\r') {
-      // A line feed right after the carriage return belongs to the same line end,
-      // even when it only arrives with the next buffer.
-      if (slot->position == slot->filled) {
-        code = refillInput(*slot, buffer);
-        if (code != 0) return code;
-      }
-      if (slot->position < slot->filled && buffer[slot->position] == '\n') ++slot->position;
-    }
-    break;
-  }
-  return 0;
-}
-
-int closeTextInput(TextInputFile& file) {
-  int code;
-  if (injectedFault("close", file.slot, {}, code)) return code;
-  return closeSlot(file.slot, SlotKind::TEXT_INPUT);
-}
-
-// ---- Text output -----------------------------------------------------------------
 
 int createTextOutput(TextOutputFile& file, std::string_view name) {
   file.slot = 0;
@@ -427,56 +196,11 @@ int createTextOutput(TextOutputFile& file, std::string_view name) {
   return createOutput(file.slot, name, SlotKind::TEXT_OUTPUT);
 }
 
-int writeText(TextOutputFile& file, std::string_view text) {
-  int code;
-  if (injectedOutputFault("write", file, text, code)) return code;
-  if (openSlot(file.slot, SlotKind::TEXT_OUTPUT) == nullptr) return INVALID_HANDLE;
-  return appendOutput(file.slot, text);
-}
-
-int writeLineEnd(TextOutputFile& file) {
-  int code;
-  if (injectedOutputFault("write", file, "\r\n", code)) return code;
-  if (openSlot(file.slot, SlotKind::TEXT_OUTPUT) == nullptr) return INVALID_HANDLE;
-  return appendOutput(file.slot, "\r\n");
-}
-
-int flushTextOutput(TextOutputFile& file) {
-  Slot* slot = openSlot(file.slot, SlotKind::TEXT_OUTPUT);
-  if (slot == nullptr) return INVALID_HANDLE;
-  return flushOutput(*slot, buffers[file.slot]);
-}
-
-int closeTextOutput(TextOutputFile& file) {
-  int code;
-  if (injectedOutputFault("close", file, {}, code)) return code;
-  return closeSlot(file.slot, SlotKind::TEXT_OUTPUT);
-}
-
-// ---- Binary output ---------------------------------------------------------------
-
 int createBinaryOutput(BinaryOutputFile& file, std::string_view name) {
   file.slot = 0;
   int code;
   if (injectedFault("create", freeSlot(), name, code)) return code;
   return createOutput(file.slot, name, SlotKind::BINARY_OUTPUT);
-}
-
-int writeBinaryBlock(BinaryOutputFile& file, const uint8_t* bytes, std::size_t count,
-                     std::size_t& written) {
-  written = 0;
-  int code;
-  std::string_view block(reinterpret_cast<const char*>(bytes), count);
-  if (injectedFault("write", file.slot, block, code)) return code;
-  Slot* slot = openSlot(file.slot, SlotKind::BINARY_OUTPUT);
-  if (slot == nullptr) return INVALID_HANDLE;
-  return writeAll(slot->fd, bytes, count, written) ? 0 : WRITE_ERROR;
-}
-
-int closeBinaryOutput(BinaryOutputFile& file) {
-  int code;
-  if (injectedFault("close", file.slot, {}, code)) return code;
-  return closeSlot(file.slot, SlotKind::BINARY_OUTPUT);
 }
 
 // ---- Names as a whole --------------------------------------------------------------
@@ -485,7 +209,7 @@ int deleteFile(std::string_view name) {
   int code;
   if (injectedFault("delete", 0, name, code)) return code;
   std::string path = resolveName(name);
-  if (isRefused(name, path)) return ACCESS_DENIED;
+  if (isRefused(mapName(name), path)) return ACCESS_DENIED;
   if (unlink(path.c_str()) != 0) return codeForError(errno, path);
   return 0;
 }
@@ -495,7 +219,7 @@ int renameFile(std::string_view from, std::string_view to) {
   if (injectedFault("rename", 0, from, code, to)) return code;
   std::string source = resolveName(from);
   std::string target = resolveName(to);
-  if (isRefused(from, source) || isRefused(to, target)) return ACCESS_DENIED;
+  if (isRefused(mapName(from), source) || isRefused(mapName(to), target)) return ACCESS_DENIED;
   struct stat sourceInfo, targetInfo;
   if (lstat(source.c_str(), &sourceInfo) != 0) return codeForError(errno, source);
   // As on DOS, a rename never replaces another file.
@@ -531,10 +255,5 @@ bool directoryEntryExists(std::string_view pattern) {
 
 void protectInputFile(std::string_view name) {
   FileIdentity identity;
-  if (!identityOf(resolveName(name), identity)) return;
-  for (const FileIdentity& guarded : protectedFiles)
-    if (sameFile(guarded, identity)) return;
-  protectedFiles.push_back(identity);
+  if (hostIdentity(resolveName(name), identity)) protectIdentity(identity);
 }
-
-void protectInputName(std::string_view name) { protectedNames.emplace_back(name); }

@@ -1,0 +1,306 @@
+#include "platform/common/file_slots.h"
+
+#include <bit>
+#include <cstring>
+#include <vector>
+
+#include "platform/common/fault_injection.h"
+#include "platform/files.h"
+
+namespace {
+
+constexpr unsigned char CTRL_Z = 26;
+
+struct Slot {
+  SlotKind kind;
+  HostHandle handle;
+  std::size_t position;   // next byte to read
+  std::size_t filled;     // bytes held in the buffer
+  bool ended;             // physical end or Ctrl-Z reached
+  bool failed;            // a flush failed: the output is lost
+  FileIdentity identity;  // of an input, for the protection check
+};
+
+Slot slots[SLOT_COUNT + 1];
+unsigned char buffers[SLOT_COUNT + 1][BUFFER_SIZE];
+std::vector<FileIdentity> protectedFiles;
+std::vector<std::string> protectedNames;
+
+bool sameFile(const FileIdentity& a, const FileIdentity& b) {
+  return a.volume == b.volume && a.file == b.file;
+}
+
+bool hasProtectedName(std::string_view name) {
+  for (const std::string& protectedName : protectedNames)
+    if (equalIgnoringCase(lastComponent(name), protectedName)) return true;
+  return false;
+}
+
+Slot* openSlot(int32_t index, SlotKind kind) {
+  if (index < 1 || index > SLOT_COUNT || slots[index].kind != kind) return nullptr;
+  return &slots[index];
+}
+
+int flushOutput(Slot& slot, unsigned char* buffer) {
+  if (slot.failed) return WRITE_ERROR;
+  std::size_t written;
+  bool ok = hostWriteAll(slot.handle, buffer, slot.filled, written);
+  slot.filled = 0;
+  if (ok) return 0;
+  slot.failed = true;
+  return WRITE_ERROR;
+}
+
+int appendOutput(int32_t index, std::string_view text) {
+  Slot& slot = slots[index];
+  unsigned char* buffer = buffers[index];
+  if (slot.failed) return WRITE_ERROR;
+  while (!text.empty()) {
+    std::size_t room = BUFFER_SIZE - slot.filled;
+    std::size_t part = text.size() < room ? text.size() : room;
+    std::memcpy(buffer + slot.filled, text.data(), part);
+    slot.filled += part;
+    text.remove_prefix(part);
+    if (slot.filled == BUFFER_SIZE && flushOutput(slot, buffer) != 0) return WRITE_ERROR;
+  }
+  return 0;
+}
+
+// The first line end (CR or LF) or Ctrl-Z at or after `p`, or `stop`; the test runs
+// over eight bytes at a time, since most bytes of a line are ordinary.
+const unsigned char* findLineBreak(const unsigned char* p, const unsigned char* stop) {
+  constexpr uint64_t ONES = 0x0101010101010101ULL;
+  constexpr uint64_t HIGH_BITS = 0x8080808080808080ULL;
+  while (stop - p >= 8) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    uint64_t cr = word ^ (ONES * '\r'), lf = word ^ (ONES * '\n'), z = word ^ (ONES * CTRL_Z);
+    // A byte of a word is 0 exactly when (byte - 1) & ~byte has its high bit set; the
+    // lowest such byte is always a true one, so on a little-endian host it is found
+    // by counting the trailing zero bits.
+    uint64_t zeroBytes = (((cr - ONES) & ~cr) | ((lf - ONES) & ~lf) | ((z - ONES) & ~z)) & HIGH_BITS;
+    if (zeroBytes != 0) {
+      if constexpr (std::endian::native == std::endian::little) {
+        return p + std::countr_zero(zeroBytes) / 8;
+      }
+      break;
+    }
+    p += 8;
+  }
+  while (p < stop && *p != '\r' && *p != '\n' && *p != CTRL_Z) ++p;
+  return p;
+}
+
+// An injected failure of a write or close finds what was written before already in
+// the file, as a real failure of the buffered write would.
+bool injectedOutputFault(const char* kind, const TextOutputFile& file, std::string_view text,
+                         int& code) {
+  if (!injectedFault(kind, file.slot, text, code)) return false;
+  Slot* slot = openSlot(file.slot, SlotKind::TEXT_OUTPUT);
+  if (slot != nullptr) flushOutput(*slot, buffers[file.slot]);
+  return true;
+}
+
+// Fills the input buffer anew; reaching the physical end sets `ended`.
+int refillInput(Slot& slot, unsigned char* buffer) {
+  std::size_t got = 0;
+  int code = hostRead(slot.handle, buffer, BUFFER_SIZE, got);
+  if (code != 0) return code;
+  slot.position = 0;
+  slot.filled = got;
+  if (got == 0) slot.ended = true;
+  return 0;
+}
+
+int closeSlot(int32_t& handle, SlotKind kind) {
+  Slot* slot = openSlot(handle, kind);
+  if (slot == nullptr) return 0;
+  int code = 0;
+  if (kind == SlotKind::TEXT_OUTPUT) code = flushOutput(*slot, buffers[handle]);
+  if (!hostClose(slot->handle) && kind != SlotKind::TEXT_INPUT && code == 0) code = WRITE_ERROR;
+  slot->kind = SlotKind::FREE;
+  handle = 0;
+  return code;
+}
+
+}  // namespace
+
+// ---- Slots, names and protection ---------------------------------------------------
+
+int freeSlot() {
+  for (int i = 1; i <= SLOT_COUNT; ++i)
+    if (slots[i].kind == SlotKind::FREE) return i;
+  return 0;
+}
+
+void claimSlot(int index, SlotKind kind, HostHandle handle, FileIdentity identity) {
+  slots[index] = Slot{kind, handle, 0, 0, false, false, identity};
+}
+
+char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+bool equalIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+  return true;
+}
+
+std::string_view lastComponent(std::string_view name) {
+  std::size_t slash = name.find_last_of(hostBackslashSeparates() ? "/\\" : "/");
+  return slash == std::string_view::npos ? name : name.substr(slash + 1);
+}
+
+// "*" matches any run of characters, dots included; "?" exactly one.
+bool wildcardMatch(std::string_view pattern, std::string_view name) {
+  std::size_t p = 0, n = 0;
+  std::size_t starAt = std::string_view::npos, resumeAt = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      starAt = p++;
+      resumeAt = n;
+    } else if (p < pattern.size() &&
+               (pattern[p] == '?' || lowerAscii(pattern[p]) == lowerAscii(name[n]))) {
+      ++p;
+      ++n;
+    } else if (starAt != std::string_view::npos) {
+      p = starAt + 1;
+      n = ++resumeAt;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+bool isRefused(std::string_view name, const std::string& path) {
+  if (hasProtectedName(name)) return true;
+  FileIdentity identity;
+  if (!hostIdentity(path, identity)) return false;
+  for (const FileIdentity& guarded : protectedFiles)
+    if (sameFile(guarded, identity)) return true;
+  for (int i = 1; i <= SLOT_COUNT; ++i)
+    if (slots[i].kind == SlotKind::TEXT_INPUT && sameFile(slots[i].identity, identity))
+      return true;
+  return false;
+}
+
+void protectIdentity(const FileIdentity& identity) {
+  for (const FileIdentity& guarded : protectedFiles)
+    if (sameFile(guarded, identity)) return;
+  protectedFiles.push_back(identity);
+}
+
+void protectInputName(std::string_view name) { protectedNames.emplace_back(name); }
+
+// ---- Text input ------------------------------------------------------------------
+
+int textInputAtEnd(TextInputFile& file, bool& atEnd) {
+  atEnd = true;
+  Slot* slot = openSlot(file.slot, SlotKind::TEXT_INPUT);
+  if (slot == nullptr) return INVALID_HANDLE;
+  unsigned char* buffer = buffers[file.slot];
+  if (!slot->ended && slot->position == slot->filled) {
+    int code = refillInput(*slot, buffer);
+    if (code != 0) return code;
+  }
+  if (!slot->ended && buffer[slot->position] == CTRL_Z) slot->ended = true;
+  atEnd = slot->ended;
+  return 0;
+}
+
+int readTextLine(TextInputFile& file, char* line, std::size_t capacity, std::size_t& length) {
+  length = 0;
+  int code;
+  if (injectedFault("read", file.slot, {}, code)) return code;
+  Slot* slot = openSlot(file.slot, SlotKind::TEXT_INPUT);
+  if (slot == nullptr) return INVALID_HANDLE;
+  unsigned char* buffer = buffers[file.slot];
+  while (!slot->ended) {
+    if (slot->position == slot->filled) {
+      code = refillInput(*slot, buffer);
+      if (code != 0) return code;
+      continue;
+    }
+    // Take the run of ordinary characters up to the next line end or Ctrl-Z.
+    const unsigned char* start = buffer + slot->position;
+    const unsigned char* stop = buffer + slot->filled;
+    const unsigned char* p = findLineBreak(start, stop);
+    std::size_t run = static_cast<std::size_t>(p - start);
+    std::size_t keep = capacity - length < run ? capacity - length : run;
+    if (keep > 0) std::memcpy(line + length, start, keep);
+    length += keep;
+    slot->position += run;
+    if (p == stop) continue;
+    if (*p == CTRL_Z) {
+      slot->ended = true;
+      break;
+    }
+    ++slot->position;
+    if (*p == '\r') {
+      // A line feed right after the carriage return belongs to the same line end,
+      // even when it only arrives with the next buffer.
+      if (slot->position == slot->filled) {
+        code = refillInput(*slot, buffer);
+        if (code != 0) return code;
+      }
+      if (slot->position < slot->filled && buffer[slot->position] == '\n') ++slot->position;
+    }
+    break;
+  }
+  return 0;
+}
+
+int closeTextInput(TextInputFile& file) {
+  int code;
+  if (injectedFault("close", file.slot, {}, code)) return code;
+  return closeSlot(file.slot, SlotKind::TEXT_INPUT);
+}
+
+// ---- Text output -----------------------------------------------------------------
+
+int writeText(TextOutputFile& file, std::string_view text) {
+  int code;
+  if (injectedOutputFault("write", file, text, code)) return code;
+  if (openSlot(file.slot, SlotKind::TEXT_OUTPUT) == nullptr) return INVALID_HANDLE;
+  return appendOutput(file.slot, text);
+}
+
+int writeLineEnd(TextOutputFile& file) {
+  int code;
+  if (injectedOutputFault("write", file, "\r\n", code)) return code;
+  if (openSlot(file.slot, SlotKind::TEXT_OUTPUT) == nullptr) return INVALID_HANDLE;
+  return appendOutput(file.slot, "\r\n");
+}
+
+int flushTextOutput(TextOutputFile& file) {
+  Slot* slot = openSlot(file.slot, SlotKind::TEXT_OUTPUT);
+  if (slot == nullptr) return INVALID_HANDLE;
+  return flushOutput(*slot, buffers[file.slot]);
+}
+
+int closeTextOutput(TextOutputFile& file) {
+  int code;
+  if (injectedOutputFault("close", file, {}, code)) return code;
+  return closeSlot(file.slot, SlotKind::TEXT_OUTPUT);
+}
+
+// ---- Binary output ---------------------------------------------------------------
+
+int writeBinaryBlock(BinaryOutputFile& file, const uint8_t* bytes, std::size_t count,
+                     std::size_t& written) {
+  written = 0;
+  int code;
+  std::string_view block(reinterpret_cast<const char*>(bytes), count);
+  if (injectedFault("write", file.slot, block, code)) return code;
+  Slot* slot = openSlot(file.slot, SlotKind::BINARY_OUTPUT);
+  if (slot == nullptr) return INVALID_HANDLE;
+  return hostWriteAll(slot->handle, bytes, count, written) ? 0 : WRITE_ERROR;
+}
+
+int closeBinaryOutput(BinaryOutputFile& file) {
+  int code;
+  if (injectedFault("close", file.slot, {}, code)) return code;
+  return closeSlot(file.slot, SlotKind::BINARY_OUTPUT);
+}
