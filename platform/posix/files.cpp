@@ -1,4 +1,4 @@
-// Files on a POSIX host, seen through DOS eyes: "\\" separators, an optional drive
+// Files on a POSIX host, seen through DOS eyes: "\" separators, an optional drive
 // and case-insensitive names. Buffers, text lines and protection are shared with
 // every host (platform/common/file_slots.h).
 #include "platform/files.h"
