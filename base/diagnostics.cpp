@@ -41,6 +41,18 @@ const ErrorText ERROR_TEXTS[] = {
     {162, "Hardware failure"},
 };
 
+// To the screen and, while it is open, to the error listing.
+void writeErrorText(std::string_view text) {
+  screenText(text);
+  if (state.errorFileOpen) checkFileOperation(writeText(state.errorFile, text));
+}
+
+void writeErrorLineEnd() {
+  checkFileOperation(screenLineEnd());
+  state.screenLineOpen = false;
+  if (state.errorFileOpen) checkFileOperation(writeLineEnd(state.errorFile));
+}
+
 void lineReference() {
   if (state.lineCounter != 0) {
     FixedText<40> ref{};
@@ -78,17 +90,6 @@ void screenLine(std::string_view text) {
   screenText(text);
   checkFileOperation(screenLineEnd());
   state.screenLineOpen = false;
-}
-
-void writeErrorText(std::string_view text) {
-  screenText(text);
-  if (state.errorFileOpen) checkFileOperation(writeText(state.errorFile, text));
-}
-
-void writeErrorLineEnd() {
-  checkFileOperation(screenLineEnd());
-  state.screenLineOpen = false;
-  if (state.errorFileOpen) checkFileOperation(writeLineEnd(state.errorFile));
 }
 
 void writeErrorLine(std::string_view text) {

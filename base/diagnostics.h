@@ -20,10 +20,9 @@ bool reportFileError(int code);
 // The text of a file-operation result code.
 FixedText<40> fileErrorText(int code);
 
-// Writes to the screen and, while it is open, to the error listing; nothing counted.
-void writeErrorText(std::string_view text);
-void writeErrorLineEnd();
-void writeErrorLine(std::string_view text);  // text and a line end
+// Writes the text and a line end to the screen and, while it is open, to the error
+// listing; nothing is counted.
+void writeErrorLine(std::string_view text);
 
 // Screen output; a screen that cannot be written ends the run like any failed file
 // operation.

@@ -29,7 +29,8 @@ int nextParameter(int index) {
 }
 
 // The name after switch parameter `index`, advancing `index` past it; empty when the
-// next parameter is a switch or there is none.
+// next parameter is a switch or there is none. Quirk: any such parameter is taken, so
+// "-e sample" names the error listing and leaves no source, as in the original.
 FileName takeOptionalName(int& index) {
   int next = nextParameter(index);
   if (next <= parameterCount() && !beginsWithSwitchCharacter(parameterText(next))) {
@@ -57,6 +58,7 @@ bool takeSwitch(char letter, int& index) {
   }
 }
 
+// Quirk: the usage line leaves out [-h], which the list below it names.
 void printUsage() {
   static const char* const USAGE[] = {
       "",
@@ -103,6 +105,7 @@ void parseCommandLine() {
     } else if (beginsWithSwitchCharacter(p)) {
       reportBadParameter(typed);
     } else {
+      // Quirk: a second source name replaces the first, as in the original.
       setText(state.sourceFileName, p);
     }
   }

@@ -16,14 +16,7 @@ FixedText<255> takeEnvironmentString() {
   return result;
 }
 
-// A string without its spaces, upper-cased: the form the search looks at.
-FixedText<255> normalised(FixedText<255> s) {
-  removeBlanks(s);
-  return upperCase(textView(s));
-}
-
-}  // namespace
-
+// The first string (the reader starts again), and each one after it.
 FixedText<255> firstEnvironmentString() {
   state.environmentPosition = 0;
   return takeEnvironmentString();
@@ -31,7 +24,16 @@ FixedText<255> firstEnvironmentString() {
 
 FixedText<255> nextEnvironmentString() { return takeEnvironmentString(); }
 
+// True once the string just returned was the last one.
 bool endOfEnvironment() { return state.environmentEnded; }
+
+// A string without its spaces, upper-cased: the form the search looks at.
+FixedText<255> normalised(FixedText<255> s) {
+  removeBlanks(s);
+  return upperCase(textView(s));
+}
+
+}  // namespace
 
 // Quirk: the first string that holds "PATH=" anywhere is taken, so an XPATH= before
 // PATH wins; in the environment's first string the list starts after its fifth

@@ -116,6 +116,8 @@ void loadInstructionSet() {
   FixedText<255> name = makeText<255>(INSTRUCTION_SET_NAME);
   TextInputFile file{};
   bool opened;
+  // Quirk: the search matches entries of every attribute, so a folder named INSTR.SET
+  // is found and then fails to open, as in the original.
   if (fileExists(INSTRUCTION_SET_NAME)) {
     opened = openTextForReading(file, textView(name));
   } else {

@@ -20,6 +20,8 @@ void writeCellSection() {
   }
 }
 
+// Quirk: the position is the entry's raw value, so a constant shows as its negated
+// value and an undefined label as -999, as in the original.
 void writeSymbolLine(const Symbol& symbol) {
   FixedText<64> line = makeText<64>("Label: ");
   appendText(line, textView(symbol.name));

@@ -34,8 +34,7 @@ bool lengthRuleHolds(int index, EncodedInstruction& result) {
   return !(length == "2" && isEmpty(result.operand));
 }
 
-}  // namespace
-
+// Cuts the operand field after its first "#"; the text after it is the immediate.
 void splitImmediate(FieldText& operandField, FieldText& immediate) {
   std::string_view text = textView(operandField);
   std::size_t hash = text.find('#');
@@ -47,22 +46,27 @@ void splitImmediate(FieldText& operandField, FieldText& immediate) {
     bool valid = isHexDigit(immediate.bytes[0]) &&
                  (immediate.length == 1 || isHexDigit(immediate.bytes[1]));
     if (!valid) {
+      // Quirk: "Character" with a capital, unlike the expression's report.
       reportError("Invalid constant Character >>> ", textView(immediate));
     }
   }
 }
 
+// JMP and CALL get 04 and 14; the object pass folds the target's page in.
 void encodeJump(std::string_view mnemonic, std::string_view operandField,
                 EncodedInstruction& result) {
   setText(result.opcode, mnemonic == "JMP" ? "04" : "14");
   result.operand = evaluateExpression(operandField);
 }
 
+}  // namespace
+
 bool encodeInstruction(FieldList& fields, EncodedInstruction& result) {
   clearText(result.opcode);
   clearText(result.operand);
   InstructionMatch asMnemonic = matchInstruction(textView(fields.field[1]), "");
-  // Without a label the mnemonic is field 1; with one, field 2.
+  // Without a label the mnemonic is field 1; with one, field 2. Quirk: a JMP or CALL
+  // that the table lacks is a label, as any other unknown first field.
   int m = asMnemonic.found ? 1 : 2;
   if (m == 2) defineSymbol(textView(fields.field[1]), SymbolMode::DEFINE);
   FieldText& mnemonic = fields.field[m];
@@ -77,6 +81,7 @@ bool encodeInstruction(FieldList& fields, EncodedInstruction& result) {
   } else {
     InstructionMatch match = matchInstruction(textView(mnemonic), textView(operandField));
     if (!match.found) {
+      // Quirk: without a label there is no blank after ">>>", as in the original.
       if (m == 1) {
         reportError("Syntax error >>>", textView(operandField));
       } else {

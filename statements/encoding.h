@@ -9,9 +9,5 @@ struct EncodedInstruction {
   FieldText operand;  // empty for a one-byte instruction
 };
 
-// Cuts the operand field after its first "#"; the text after it is the immediate.
-void splitImmediate(FieldText& operandField, FieldText& immediate);
-void encodeJump(std::string_view mnemonic, std::string_view operandField,
-                EncodedInstruction& result);
 // True when the statement gives cells to store. The fields are changed in place.
 bool encodeInstruction(FieldList& fields, EncodedInstruction& result);

@@ -39,18 +39,19 @@ void dropFirst(FieldText& text) {
   --text.length;
 }
 
+// 0 after reporting a bad character.
+int hexDigitValue(char c) {
+  if (isHexDigit(c)) return c >= 'A' ? c - 55 : c - 48;
+  reportError("Invalid constant character >>> ", std::string_view(&c, 1));
+  return 0;
+}
+
 }  // namespace
 
 bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 
 char hexDigit(int value) {
   return static_cast<char>(value < 10 ? '0' + value : 'A' + value - 10);
-}
-
-int hexDigitValue(char c) {
-  if (isHexDigit(c)) return c >= 'A' ? c - 55 : c - 48;
-  reportError("Invalid constant character >>> ", std::string_view(&c, 1));
-  return 0;
 }
 
 int hexConstantValue(std::string_view text) {
@@ -125,6 +126,7 @@ FieldText evaluateExpression(std::string_view expression) {
     if (op == '-') {
       sign = -1;
     } else if (op != '+') {
+      // Quirk: no blank after the colon, and the operator counts as "+".
       reportError("Invalid operator in expression:", std::string_view(&op, 1));
     }
     dropFirst(w);

@@ -12,6 +12,7 @@
 
 namespace {
 
+// Quirk: a listing line keeps only the first 100 characters of a comment.
 constexpr int COMMENT_LENGTH = 100;  // the ";" included
 
 // A listing line: the source's 255 characters after 24 blanks can pass the 255 of
@@ -173,6 +174,7 @@ void assembleLine(const LineText& line) {
     addConstant(fieldText(fields, 2), hexConstantValue(fieldText(fields, 3)));
     listDirectiveLine(fields, s, fieldText(fields, 3), 8);
   } else if (word == "ORG") {
+    // Quirk: ORG only says where the object output begins; the code stays at 0.
     state.originAddress = static_cast<int16_t>(hexConstantValue(fieldText(fields, 2)));
     listDirectiveLine(fields, s, "", 16);
   } else if (word == "INCLUDE") {

@@ -44,13 +44,15 @@ void defineSymbol(std::string_view name, SymbolMode mode) {
   name = name.substr(0, FIELD_LENGTH);
   if (findSymbol(name).found) {
     if (mode == SymbolMode::REFERENCE) return;
-    // A second definition silently moves every entry of the name.
+    // Quirk: a second definition is no error; it silently moves every entry of the
+    // name, as in the original.
     for (int i = 1; i <= state.symbolCount; ++i) {
       if (sameName(state.symbolTable[i].name, name)) state.symbolTable[i].value = state.locationCounter;
     }
     return;
   }
   if (state.symbolCount >= MAX_SYMBOLS) {
+    // Quirk: a reference spells "Label" with a capital, as in the original.
     reportError(mode == SymbolMode::DEFINE ? "Too many labels, label table is full"
                                            : "Too many labels, Label table is full");
     return;
@@ -58,8 +60,8 @@ void defineSymbol(std::string_view name, SymbolMode mode) {
   appendSymbol(name, mode == SymbolMode::DEFINE ? state.locationCounter : UNRESOLVED);
 }
 
-// A constant is appended without looking the name up, so an earlier entry of the
-// same name stays the one that lookups find.
+// Quirk: a constant is appended without looking the name up, so an earlier entry of
+// the same name stays the one that lookups find, as in the original.
 void addConstant(std::string_view name, int value) {
   if (state.symbolCount >= MAX_SYMBOLS) {
     reportError("Too many labels, label table is full");
