@@ -2,11 +2,13 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/process.h"
+#include "tests/support/run_program.h"
 #include "tests/support/state_fixture.h"
 
 namespace {
@@ -17,14 +19,15 @@ class CommandLine : public StateTest {
  protected:
   void SetUp() override {
     StateTest::SetUp();
-    char pattern[] = "/tmp/tavir-cmdline-XXXXXX";
-    folder = mkdtemp(pattern);
+    folder = makeTemporaryFolder("tavir-cmdline-");
+    ASSERT_FALSE(folder.empty());
     ASSERT_EQ(0, chdir(folder.c_str()));
   }
   void TearDown() override {
     ASSERT_EQ(0, chdir("/"));
-    std::string command = "rm -rf '" + folder + "'";
-    ASSERT_EQ(0, std::system(command.c_str()));
+    std::error_code failed;
+    std::filesystem::remove_all(folder, failed);
+    ASSERT_FALSE(failed);
   }
   void parse(std::vector<std::string> words) {
     arguments = {"tavir"};
@@ -96,6 +99,13 @@ TEST_F(CommandLine, SwitchesInEitherFormAndCase) {
   EXPECT_TRUE(state.errorFileOpen);
   EXPECT_EQ(0, access("PROG.TMP", F_OK));
   EXPECT_EQ(0, access("PROG.ERR", F_OK));
+}
+
+TEST_F(CommandLine, ImageAndObjectAlwaysTakeTheSourceName) {
+  parse({"prog", "-b", "my.bin"});
+  EXPECT_TRUE(state.binarySwitch);
+  EXPECT_EQ("PROG.BIN", textView(state.binaryFileName));  // the name after -b is dropped
+  EXPECT_EQ("PROG.OBJ", textView(state.objectFileName));
 }
 
 TEST_F(CommandLine, NamesTooLongAreCutToEightyCharacters) {

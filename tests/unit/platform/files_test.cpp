@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/run_program.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -24,9 +26,8 @@ namespace fs = std::filesystem;
 class PlatformFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tavir-files-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
+    folder = makeTemporaryFolder("tavir-files-");
+    ASSERT_FALSE(folder.empty());
     previous = fs::current_path();
     fs::current_path(folder);
   }

@@ -112,33 +112,32 @@ void endingHandler() {
   endProcess(9);  // a fatal error inside a handler ends the process from there
 }
 
-TEST(PlatformProcessDeathTest, RunsTheHandlerChainLastInstalledFirst) {
-  EXPECT_EXIT(
-      {
-        previousOfFirst = installExitHandler(firstHandler);
-        previousOfSecond = installExitHandler(secondHandler);
-        endProcess(7);
-      },
-      ::testing::ExitedWithCode(7), "^second;first;$");
-}
-
-TEST(PlatformProcessDeathTest, HandlerThatStaysInstalledRunsOnce) {
-  EXPECT_EXIT(
-      {
-        installExitHandler(stubbornHandler);
-        endProcess(0);
-      },
-      ::testing::ExitedWithCode(0), "^stubborn;$");
-}
-
-TEST(PlatformProcessDeathTest, HandlerThatEndsTheProcessAgainHandsOn) {
-  EXPECT_EXIT(
-      {
-        previousOfFirst = installExitHandler(firstHandler);
-        previousOfSecond = installExitHandler(endingHandler);
-        endProcess(3);
-      },
-      ::testing::ExitedWithCode(9), "^ending;first;$");
+TEST(PlatformProcessDeathTest, RunsTheHandlerChain) {
+  struct Case {
+    const char* what;
+    ExitHandler first;  // nullptr: only the second is installed
+    ExitHandler second;
+    int status;
+    int exitsWith;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"the last installed runs first", firstHandler, secondHandler, 7, 7, "^second;first;$"},
+      {"a handler that stays installed runs once", nullptr, stubbornHandler, 0, 0,
+       "^stubborn;$"},
+      {"a handler that ends the process again hands on", firstHandler, endingHandler, 3, 9,
+       "^ending;first;$"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EXIT(
+        {
+          if (c.first != nullptr) previousOfFirst = installExitHandler(c.first);
+          previousOfSecond = installExitHandler(c.second);
+          endProcess(c.status);
+        },
+        ::testing::ExitedWithCode(c.exitsWith), c.said);
+  }
 }
 
 TEST(PlatformProcess, InstallingGivesThePreviousHandler) {
