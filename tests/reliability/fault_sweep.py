@@ -239,19 +239,24 @@ def listing_written(sweep):
                     if kind == "write" and name == "PROG.TMP")
 
 
-# The clean run with every switch: banner, "", completion message.
-CLEAN_TESTED = {
-    # The old work file cannot be deleted: the code ends the run through the abort;
-    # the rename of the (empty) temporary listing onto the old work file is refused.
-    ("delete", "PROG.WRK"): lambda s: (
-        [BANNER, WRITE_FAILED], 1, {"PROG.TMP": b"", "PROG.WRK": OLD_WORK_FILE}),
+# Both runs alike up to the first line: the temporary listing, the source, INSTR.SET.
+BEFORE_THE_FIRST_LINE = {
     ("create", "PROG.TMP"): lambda s: ([BANNER, WRITE_FAILED], 1, {}),
-    ("create", "PROG.ERR"): lambda s: clean_with(s, 1, [WRITE_FAILED]),
     ("open", "PROG.ASM"): lambda s: (
         [BANNER, WRITE_FAILED], 1, {"PROG.ERR": b"", "PROG.WRK": b""}),
     ("open", "INSTR.SET"): lambda s: (
         [BANNER, WRITE_FAILED, "Instruction set file INSTR.SET not found."], 1,
         {"PROG.ERR": b"", "PROG.WRK": b""}),
+}
+
+# The clean run with every switch: banner, "", completion message.
+CLEAN_TESTED = {
+    **BEFORE_THE_FIRST_LINE,
+    # The old work file cannot be deleted: the code ends the run through the abort;
+    # the rename of the (empty) temporary listing onto the old work file is refused.
+    ("delete", "PROG.WRK"): lambda s: (
+        [BANNER, WRITE_FAILED], 1, {"PROG.TMP": b"", "PROG.WRK": OLD_WORK_FILE}),
+    ("create", "PROG.ERR"): lambda s: clean_with(s, 1, [WRITE_FAILED]),
     # The run goes on without the subroutine, whose label is then never defined.
     ("open", "SUB.INC"): lambda s: (
         [BANNER, "Warning -- Error opening include file: SUB.INC", 'Unresolved label:"SUBR"',
@@ -280,13 +285,8 @@ GATE_ERRORS_AT_9 = ["Syntax error >>> BAR   BAZ    Line 9",
 
 # A run that stops at the error gate: banner, the error, "", count, closing line.
 GATE_TESTED = {
-    ("create", "PROG.TMP"): lambda s: ([BANNER, WRITE_FAILED], 1, {}),
+    **BEFORE_THE_FIRST_LINE,
     ("create", "PROG.ERR"): lambda s: clean_with(s, 1, [WRITE_FAILED], drop={"PROG.ERR"}),
-    ("open", "PROG.ASM"): lambda s: (
-        [BANNER, WRITE_FAILED], 1, {"PROG.ERR": b"", "PROG.WRK": b""}),
-    ("open", "INSTR.SET"): lambda s: (
-        [BANNER, WRITE_FAILED, "Instruction set file INSTR.SET not found."], 1,
-        {"PROG.ERR": b"", "PROG.WRK": b""}),
     # Without the include file's two numbered lines the bad line is line 9.
     ("open", "SUB.INC"): lambda s: (
         [BANNER, "Warning -- Error opening include file: SUB.INC"] + GATE_ERRORS_AT_9
