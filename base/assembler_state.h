@@ -27,12 +27,13 @@ struct InstructionEntry {
   FieldList fields;  // 1 mnemonic, 2 pattern, 3 opcode, 4 length, 5 extra (never read)
 };
 
+// An entry of the symbol table.
 struct Symbol {
   FieldText name;
   int16_t value;  // location >= 0, a constant negated, or UNRESOLVED
 };
 
-constexpr int16_t UNRESOLVED = -999;
+constexpr int16_t UNRESOLVED = -999;  // the value of a label not yet defined
 
 // The lookup index over the instruction table: three open-addressing hash tables of
 // entry numbers, each keeping the first entry in file order for its key.
@@ -84,7 +85,7 @@ struct AssemblerState {
   bool screenLineOpen;              // the screen line has text but no line end yet
 };
 
-extern AssemblerState state;
+extern AssemblerState state;  // the one record of the process
 
 // Start values of a run: console set up, closeOnExit installed, counters 0, names
 // empty, flags false. The tables are left alone: the counters say what is valid.

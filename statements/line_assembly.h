@@ -4,4 +4,6 @@
 
 #include "base/fixed_text.h"
 
+// Assembles one line of the source or the include file: polls the abort key, lists
+// the line with -W, carries out CONST, ORG and INCLUDE, stores an instruction's cells.
 void assembleLine(const LineText& line);

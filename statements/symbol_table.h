@@ -15,11 +15,16 @@ struct SymbolLookup {
   CodeCell reference;  // "^" and the character of code 32 + the entry's number
 };
 
+// The first entry of the name (cut to 30 characters) and its label reference.
 SymbolLookup findSymbol(std::string_view name);
+// DEFINE gives the name the current location; REFERENCE enters an unknown name as
+// UNRESOLVED. A full table is reported.
 void defineSymbol(std::string_view name, SymbolMode mode);
+// Appends a constant of `value` (0 to FF), stored negated.
 void addConstant(std::string_view name, int value);
 
 // The entry a label reference names, or 0 when the cell is no reference to an entry
 // in use.
 int referencedSymbol(const CodeCell& cell);
+// A constant's value is stored negated; UNRESOLVED is no constant.
 inline bool isConstant(int16_t value) { return value < 0 && value != UNRESOLVED; }
