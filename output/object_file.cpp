@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "base/checked_files.h"
 #include "base/diagnostics.h"
 #include "statements/expressions.h"
 #include "statements/symbol_table.h"
@@ -92,8 +93,7 @@ void writeRecord() {
   if (checksum == 256) checksum = 0;
   state.outputAddress = static_cast<int16_t>(state.outputAddress + RECORD_BYTES);
   if (state.hexDumpFileOpen) checkFileOperation(writeLineEnd(state.hexDumpFile));
-  writeObjectText(textView(twoDigits(checksum)));
-  checkFileOperation(writeLineEnd(state.objectFile));
+  writeFileLine(state.objectFile, textView(twoDigits(checksum)));
 }
 
 void writeBinaryImage() {
@@ -118,8 +118,7 @@ void clearBinaryImage() { state.binaryImage = BinaryImage{}; }
 void writeObjectFile() {
   state.outputAddress = state.originAddress;
   while (state.outputAddress <= state.locationCounter) writeRecord();
-  writeObjectText(":00000001FF");
-  checkFileOperation(writeLineEnd(state.objectFile));
+  writeFileLine(state.objectFile, ":00000001FF");
   checkFileOperation(closeTextOutput(state.objectFile));
   if (state.hexDumpFileOpen) {
     checkFileOperation(closeTextOutput(state.hexDumpFile));
