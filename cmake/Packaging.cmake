@@ -17,12 +17,13 @@ set(CPACK_PACKAGE_NAME tavir)
 set(CPACK_PACKAGE_VENDOR "TAVIR developers")
 set(CPACK_PACKAGE_CONTACT "TAVIR developers <tavir@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "assembler for the 8749H and the MCS-48 family")
-set(CPACK_PACKAGE_DESCRIPTION
-    "TAVIR reads one assembly source for the 8749H single-chip microcomputer and \
-writes an Intel HEX object file, and on request a listing with the code beside \
-every line, an error listing, a label listing, a hex dump and a binary image. \
-Every mnemonic, opcode and length comes from the text file INSTR.SET; the one \
-installed holds the whole 8749H instruction set.")
+# Lines of at most 80 columns, as a Debian description wants them.
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+  "TAVIR reads one assembly source for the 8749H single-chip microcomputer\n"
+  "and writes an Intel HEX object file, and on request a listing with the\n"
+  "code beside every line, an error listing, a label listing, a hex dump and\n"
+  "a binary image. Every mnemonic, opcode and length comes from the text file\n"
+  "INSTR.SET; the one installed holds the whole 8749H instruction set.")
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 set(CPACK_GENERATOR DEB TGZ)
 set(CPACK_STRIP_FILES ON)
