@@ -36,9 +36,19 @@ uint64_t upperCased8(uint64_t word) {
   return word ^ (lower >> 2);
 }
 
-// Source lines are mostly blanks between columns: those are skipped eight at a time.
+// The high bit of each byte of the word that is not 0, with no false marks.
+uint64_t nonZeroBytes(uint64_t x) { return (((x & ~HIGH_BITS) + ~HIGH_BITS) | x) & HIGH_BITS; }
+
+// Source lines are mostly blanks between columns: they are skipped eight at a time.
 const char* skipBlanks(const char* p, const char* end) {
-  while (end - p >= 8 && load8(p) == BLANKS) p += 8;
+  if constexpr (std::endian::native == std::endian::little) {
+    while (end - p >= 8) {
+      uint64_t word = load8(p);
+      uint64_t others = nonZeroBytes(word ^ BLANKS) & nonZeroBytes(word ^ (ONES * '\t'));
+      if (others != 0) return p + std::countr_zero(others) / 8;
+      p += 8;
+    }
+  }
   while (p < end && isBlank(*p)) ++p;
   return p;
 }
