@@ -239,13 +239,12 @@ int textInputAtEnd(TextInputFile& file, bool& atEnd) {
   return 0;
 }
 
-int readTextLine(TextInputFile& file, char* line, std::size_t capacity, std::size_t& length) {
-  length = 0;
+namespace {
+
+// The general case: a line that runs past the buffer, a long line, a Ctrl-Z, the end.
+[[gnu::noinline]] int readTextLineSlowly(Slot* slot, unsigned char* buffer, char* line,
+                                         std::size_t capacity, std::size_t& length) {
   int code;
-  if (injectedFault("read", file.slot, {}, code)) return code;
-  Slot* slot = openSlot(file.slot, SlotKind::TEXT_INPUT);
-  if (slot == nullptr) return INVALID_HANDLE;
-  unsigned char* buffer = buffers[file.slot];
   while (!slot->ended) {
     if (slot->position == slot->filled) {
       code = refillInput(*slot, buffer);
@@ -279,6 +278,32 @@ int readTextLine(TextInputFile& file, char* line, std::size_t capacity, std::siz
     break;
   }
   return 0;
+}
+
+}  // namespace
+
+int readTextLine(TextInputFile& file, char* line, std::size_t capacity, std::size_t& length) {
+  length = 0;
+  int code;
+  if (injectedFault("read", file.slot, {}, code)) return code;
+  Slot* slot = openSlot(file.slot, SlotKind::TEXT_INPUT);
+  if (slot == nullptr) return INVALID_HANDLE;
+  unsigned char* buffer = buffers[file.slot];
+  // The usual line: it fits, and it and the byte after its line end are in the buffer.
+  const unsigned char* start = buffer + slot->position;
+  const unsigned char* stop = buffer + slot->filled;
+  if (!slot->ended && start < stop) {
+    const unsigned char* p = findLineBreak(start, stop);
+    std::size_t run = static_cast<std::size_t>(p - start);
+    if (stop - p >= 2 && run <= capacity && *p != CTRL_Z) {
+      std::memcpy(line, start, run);
+      length = run;
+      p += (p[0] == '\r' && p[1] == '\n') ? 2 : 1;
+      slot->position = static_cast<std::size_t>(p - buffer);
+      return 0;
+    }
+  }
+  return readTextLineSlowly(slot, buffer, line, capacity, length);
 }
 
 int closeTextInput(TextInputFile& file) {
