@@ -10,6 +10,7 @@ void initialiseState() {
   installCloseOnExit();
   state.errorCount = 0;
   state.symbolCount = 0;
+  state.symbolIndex = SymbolIndex{};
   state.locationCounter = 0;
   state.lineCounter = 0;
   state.instructionCount = 0;

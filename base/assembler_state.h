@@ -44,6 +44,14 @@ struct InstructionIndex {
   int16_t byMnemonicAndPattern[INDEX_SLOTS];  // first entry of a mnemonic and pattern
 };
 
+// The symbol table's lookup index: an open-addressing hash table of entry numbers
+// (0 for a free slot), each slot keeping the first entry of its name.
+constexpr unsigned SYMBOL_SLOTS = 256;  // a power of two, over twice the entries
+struct SymbolIndex {
+  uint8_t slot[SYMBOL_SLOTS];
+  bool duplicateNames;  // a constant was appended under a name already in the table
+};
+
 // The 2096-byte memory image that the object pass fills with -B.
 struct BinaryImage {
   uint8_t bytes[CODE_IMAGE_SIZE];  // byte L is the code byte of location L
@@ -75,6 +83,7 @@ struct AssemblerState {
   TextOutputFile labelFile;  // open only inside the second phase
 
   InstructionIndex instructionIndex;  // rebuilt whenever the table is loaded
+  SymbolIndex symbolIndex;            // emptied with the symbol table
   BinaryImage binaryImage;            // cleared and filled in the second phase
 
   std::size_t environmentPosition;  // the environment reader's next string

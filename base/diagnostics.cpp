@@ -63,6 +63,8 @@ void lineReference() {
   writeErrorLineEnd();
 }
 
+}  // namespace
+
 [[noreturn]] void fatalFileError(int code) {
   // A screen that cannot be written must not recurse into another fatal report.
   if (!state.fatalReportStarted) {
@@ -78,8 +80,6 @@ void lineReference() {
   }
   endProcess(code);
 }
-
-}  // namespace
 
 void screenText(std::string_view text) {
   if (!text.empty()) state.screenLineOpen = true;
@@ -138,8 +138,4 @@ bool reportFileError(int code) {
   screenText("File Error: ");
   screenLine(textView(fileErrorText(code)));
   return false;
-}
-
-void checkFileOperation(int code) {
-  if (code != 0) fatalFileError(code);
 }

@@ -31,4 +31,7 @@ void screenLine(std::string_view text);  // text and a line end
 
 // A file operation that nothing else tests has failed: report it and end the run
 // with the code as exit status. Does nothing for code 0.
-void checkFileOperation(int code);
+[[noreturn]] void fatalFileError(int code);
+inline void checkFileOperation(int code) {
+  if (code != 0) fatalFileError(code);
+}

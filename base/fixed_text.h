@@ -72,9 +72,9 @@ void appendAligned(FixedText<N>& t, std::string_view s, int width) {
   appendText(t, s);
 }
 
-// A decimal number right-aligned in `width` columns (0: no filling), never cut.
-template <std::size_t N>
-void appendDecimal(FixedText<N>& t, long value, int width) {
+// A decimal number right-aligned in `width` columns (0: no filling), never cut, put
+// at `p`, which has room for it; gives the end of what was put.
+inline char* putDecimal(char* p, long value, int width) {
   char digits[24];
   int n = 0;
   bool negative = value < 0;
@@ -85,6 +85,16 @@ void appendDecimal(FixedText<N>& t, long value, int width) {
     v /= 10;
   } while (v != 0);
   if (negative) digits[n++] = '-';
+  for (int pad = width - n; pad > 0; --pad) *p++ = ' ';
+  while (n > 0) *p++ = digits[--n];
+  return p;
+}
+
+// A decimal number right-aligned in `width` columns (0: no filling), never cut.
+template <std::size_t N>
+void appendDecimal(FixedText<N>& t, long value, int width) {
+  char number[24];
+  int n = static_cast<int>(putDecimal(number, value, 0) - number);
   for (int pad = width - n; pad > 0; --pad) appendChar(t, ' ');
-  while (n > 0) appendChar(t, digits[--n]);
+  appendText(t, std::string_view(number, static_cast<std::size_t>(n)));
 }

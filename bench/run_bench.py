@@ -20,9 +20,10 @@ Cases:
   b  one million comment and blank lines, with -W
   c  30,000 lines that each draw a syntax error, with -E
 
-With valgrind installed, the instruction counts of case (a) and of the empty
-program are measured with callgrind as well (they do not depend on the machine's
-load).
+With valgrind installed, instruction counts are measured with callgrind as well
+(they do not depend on the machine's load): case (a) whole, beside the empty
+program, and cases (b) and (c) per line, from two runs of different lengths (so
+that the start and the end of a run cancel out); (b) also without -W.
 """
 
 import argparse
@@ -189,6 +190,18 @@ def callgrind_instructions(command, cwd):
     return int(match.group(1)) if match else None
 
 
+def per_line_instructions(tavir, folder, name, instruction_set, make_source, args, lines):
+    """Instructions per source line: the difference of two runs, `lines` and twice as
+    many lines long, over `lines`."""
+    counts = []
+    for n in (lines, 2 * lines):
+        case = prepare_case(folder, f"{name}-{n}", instruction_set, make_source(n))
+        counts.append(callgrind_instructions([str(tavir), "PROG.ASM"] + args, case))
+    if None in counts:
+        return None
+    return (counts[1] - counts[0]) / lines
+
+
 def prepare_case(folder, name, instruction_set, source):
     case = Path(folder) / name
     case.mkdir()
@@ -274,11 +287,22 @@ def main():
             if name == "a" and not options.no_callgrind and shutil.which("valgrind"):
                 callgrind = (callgrind_instructions(commands[3], case),
                              callgrind_instructions(commands[0], case))
-        print_table(rows)
+        per_line = {}
+        if not options.no_callgrind and shutil.which("valgrind"):
+            per_line["b -W"] = per_line_instructions(tavir, folder, "b-lines", plain_set,
+                                                     comment_lines, ["-W"], 20_000)
+            per_line["b"] = per_line_instructions(tavir, folder, "b-plain", plain_set,
+                                                  comment_lines, [], 20_000)
+            per_line["c -E"] = per_line_instructions(tavir, folder, "c-lines", plain_set,
+                                                     error_lines, ["-E"], 2_000)
+        print_table(rows, callgrind, per_line)
         if callgrind:
             own, floor = callgrind
             print(f"\ncallgrind, case a: tavir {own:,} instructions, empty program "
                   f"{floor:,} ({own / floor:.2f}x, {own - floor:,} more)")
+        for what, count in per_line.items():
+            if count is not None:
+                print(f"callgrind, case {what}: {count:,.0f} instructions a line")
         if options.keep:
             print(f"\ninputs kept in {folder}")
     finally:
@@ -286,18 +310,40 @@ def main():
             shutil.rmtree(folder, ignore_errors=True)
 
 
-def print_table(rows):
+def paired_ratio(runs, floor):
+    """The median over the rounds of tavir's time over the floor's time in the same
+    round: the two ran side by side, so the machine's ups and downs mostly cancel."""
+    return statistics.median(t / f for (t, _, _), (f, _, _) in zip(runs[3], runs[floor]))
+
+
+def instruction_column(name, callgrind, per_line):
+    if name == "a" and callgrind:
+        return f"{callgrind[0] / 1e6:.2f} M"
+    if name == "b" and per_line.get("b -W") is not None:
+        plain = per_line.get("b")
+        return f"{per_line['b -W']:.0f}/l" + (f" ({plain:.0f})" if plain is not None else "")
+    if name == "c" and per_line.get("c -E") is not None:
+        return f"{per_line['c -E']:.0f}/l"
+    return "-"
+
+
+def print_table(rows, callgrind=None, per_line=None):
+    per_line = per_line or {}
     print(f"{'case':<4} {'input':>10} {'runs':>5}  {'empty':>7} {'cat':>7} {'files':>7}  "
-          f"{'tavir (p25-p75)':>24}  {'/empty':>6} {'/cat':>6} {'/files':>6}  {'peak KB':>7}")
+          f"{'tavir (p25-p75)':>24}  {'/empty':>6} {'/cat':>6} {'/files':>6} {'paired':>6}  "
+          f"{'peak KB':>7}  {'instructions':>14}")
     for name, title, size, rounds, runs in rows:
         empty, cat, files = (statistics.median(t for t, _, _ in r) for r in runs[:3])
         low, mid, high = quartiles([t for t, _, _ in runs[3]])
         peak = max(kb for _, kb, _ in runs[3])
         print(f"{name:<4} {size:>10,} {rounds:>5}  {empty:>7.3f} {cat:>7.3f} {files:>7.3f}  "
               f"{mid:>8.3f} ({low:.3f}-{high:.3f})  {mid / empty:>6.2f} {mid / cat:>6.2f} "
-              f"{mid / files:>6.2f}  {peak:>7}")
-    print("\n  times in ms, medians; peak memory of tavir (the empty program: "
-          f"{max(kb for _, kb, _ in rows[0][4][0])} KB)")
+              f"{mid / files:>6.2f} {paired_ratio(runs, 2):>6.2f}  {peak:>7}  "
+              f"{instruction_column(name, callgrind, per_line):>14}")
+    print("\n  times in ms, medians; /files: over the file-work floor, paired: the median "
+          "of the same ratio round by round;\n  peak memory of tavir (the empty program: "
+          f"{max(kb for _, kb, _ in rows[0][4][0])} KB); instructions: callgrind, case a "
+          "whole, b and c per line\n  (b without -W in brackets)")
     for name, title, *_ in rows:
         print(f"  {name}: {title}")
 

@@ -8,3 +8,5 @@
 
 // False when the text holds no field; an empty text leaves `fields` untouched.
 bool splitFields(std::string_view text, FieldList& fields);
+// The fields of the text as upper-cased (letters a to z only), without changing it.
+bool splitUpperCasedFields(std::string_view text, FieldList& fields);

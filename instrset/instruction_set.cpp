@@ -18,6 +18,15 @@ namespace {
 std::string_view mnemonicOf(int i) { return textView(state.instructionTable[i].fields.field[1]); }
 std::string_view patternOf(int i) { return textView(state.instructionTable[i].fields.field[2]); }
 
+// Byte by byte rather than through a library call: the texts are a few characters.
+bool sameText(const FieldText& entry, std::string_view text) {
+  if (entry.length != text.size()) return false;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    if (entry.bytes[k] != text[k]) return false;
+  }
+  return true;
+}
+
 unsigned hashText(unsigned h, std::string_view text) {
   for (char c : text) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
   return h;
@@ -36,9 +45,9 @@ int16_t* probe(int16_t* table, std::string_view mnemonic, std::string_view patte
   for (;;) {
     int16_t entry = table[slot];
     if (entry == 0) return &table[slot];
-    if (mnemonicOf(entry) == mnemonic && (!withPattern || patternOf(entry) == pattern)) {
+    const FieldList& fields = state.instructionTable[entry].fields;
+    if (sameText(fields.field[1], mnemonic) && (!withPattern || sameText(fields.field[2], pattern)))
       return &table[slot];
-    }
     slot = (slot + 1) & (INDEX_SLOTS - 1);
   }
 }

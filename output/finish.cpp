@@ -11,12 +11,15 @@ namespace {
 
 // Section 1: every stored cell as the first phase left it, numbered from 1.
 void writeCellSection() {
+  char line[16];
   for (int k = 1; k <= state.locationCounter; ++k) {
-    FixedText<16> line{};
-    appendDecimal(line, k, 4);
-    appendChar(line, ' ');
-    appendText(line, textView(state.codeImage[k]));
-    writeFileLine(state.labelFile, textView(line));
+    const CodeCell& cell = state.codeImage[k];
+    char* p = putDecimal(line, k, 4);
+    *p++ = ' ';
+    p[0] = cell.bytes[0];
+    p[1] = cell.bytes[1];
+    p += cell.length;
+    writeFileLine(state.labelFile, std::string_view(line, static_cast<std::size_t>(p - line)));
   }
 }
 

@@ -30,7 +30,22 @@ void reportAtAddress(std::string_view before, int address, std::string_view afte
 
 // A stored cell, or "00" at and past the end of the code.
 CodeCell cellText(int location) {
-  return location < state.locationCounter ? state.codeImage[location + 1] : makeText<2>("00");
+  if (location < state.locationCounter) return state.codeImage[location + 1];
+  return CodeCell{2, {'0', '0'}};
+}
+
+bool isText(const CodeCell& cell, char first, char second) {
+  return cell.length == 2 && cell.bytes[0] == first && cell.bytes[1] == second;
+}
+
+int plainHexValue(char c) { return c <= '9' ? c - '0' : c - 'A' + 10; }
+
+// The value of a cell of two hex digits computed here; any other text goes through
+// the constant reader, which reports what is wrong with it.
+int cellValue(const CodeCell& cell) {
+  if (cell.length == 2 && isHexDigit(cell.bytes[0]) && isHexDigit(cell.bytes[1]))
+    return 16 * plainHexValue(cell.bytes[0]) + plainHexValue(cell.bytes[1]);
+  return hexConstantValue(textView(cell));
 }
 
 // Quirk: the test looks only at the cell's text, so an immediate operand byte of 14 at
@@ -38,21 +53,21 @@ CodeCell cellText(int location) {
 void checkCallLocation(const CodeCell& text, int location) {
   bool lastBeforeBank = location == 2046 || location == 2047 || location == 4094 ||
                         location == 4095;
-  if (lastBeforeBank && textView(text) == "14")
+  if (lastBeforeBank && isText(text, '1', '4'))
     reportAtAddress("Call instruction cannot be located at ", location, "");
 }
 
 // A JMP or CALL takes its target's page; its operand cell in the code image is
 // rewritten to the low byte, so the record loop later writes it without a page test.
 void patchJumpAt(CodeCell& text, int location) {
-  std::string_view t = textView(text);
-  if ((t == "04" || t == "14") && location + 1 < state.locationCounter)
+  if ((isText(text, '0', '4') || isText(text, '1', '4')) && location + 1 < state.locationCounter)
     patchJumpOpcode(text, state.codeImage[location + 2]);
 }
 
 // Every other label reference must lie in the page of its own byte. Quirk: this holds
 // for any reference, a label used as immediate data included, as in the original.
 void resolveReference(CodeCell& text, int location) {
+  if (text.length < 2 || text.bytes[0] != '^') return;  // the usual cell: no reference
   int symbol = referencedSymbol(text);
   if (symbol == 0) return;
   int target = targetOf(symbol);
@@ -76,7 +91,7 @@ int writeLocation(int location) {
     checkFileOperation(writeText(state.hexDumpFile, textView(text)));
     checkFileOperation(writeText(state.hexDumpFile, " "));
   }
-  int value = hexConstantValue(textView(text));
+  int value = cellValue(text);
   if (state.binarySwitch && location < CODE_IMAGE_SIZE)
     state.binaryImage.bytes[location] = static_cast<uint8_t>(value);
   return value;

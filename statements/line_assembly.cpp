@@ -1,10 +1,11 @@
 #include "statements/line_assembly.h"
 
+#include <cstring>
+
 #include "base/assembler_state.h"
 #include "base/checked_files.h"
 #include "base/diagnostics.h"
 #include "base/run_control.h"
-#include "base/text_helpers.h"
 #include "instrset/field_splitter.h"
 #include "statements/encoding.h"
 #include "statements/expressions.h"
@@ -13,101 +14,118 @@
 namespace {
 
 // Quirk: a listing line keeps only the first 100 characters of a comment.
-constexpr int COMMENT_LENGTH = 100;  // the ";" included
-
-// A listing line: the source's 255 characters after 24 blanks can pass the 255 of
-// a line of text, and a listing line is written whole.
-using ListingLine = FixedText<512>;
+constexpr std::size_t COMMENT_LENGTH = 100;  // the ";" included
 
 struct SourceLine {
-  std::string_view raw;
-  FixedText<255> codePart;  // upper-cased, up to the first ";"
-  FixedText<COMMENT_LENGTH + 1> comment;  // a blank and the comment, or empty
+  std::string_view raw;      // as read, not upper-cased
+  std::string_view comment;  // from the first ";", at most 100 characters; or empty
 };
 
-// Filled in place: the texts are large and a line's bytes are written only once.
-void separateComment(const LineText& line, SourceLine& s) {
-  s.raw = textView(line);
-  std::size_t semicolon = s.raw.find(';');
-  upperCaseInto(s.codePart, s.raw.substr(0, semicolon));
-  clearText(s.comment);
-  if (semicolon != std::string_view::npos) {
-    appendChar(s.comment, ' ');
-    appendText(s.comment, s.raw.substr(semicolon, COMMENT_LENGTH));
-  }
+// A listing line is built in place, left to right, and written whole. Its room holds
+// the longest line (24 blanks and 255 characters of source, or an instruction line of
+// long fields and a comment) and the 30 bytes that a field copy always moves.
+struct ListingLine {
+  char text[512];
+};
+
+// The whole 30 bytes of a field are moved: a copy of fixed size takes a few
+// instructions, and the bytes past the field's length are overwritten by what comes
+// next or lie past the end of the line.
+char* putField(char* p, const FieldText& field) {
+  std::memcpy(p, field.bytes, FIELD_LENGTH);
+  return p + field.length;
 }
 
-void writeListingLine(const ListingLine& line) {
-  if (!state.listingFileOpen) return;
-  writeFileLine(state.listingFile, textView(line));
+char* putText(char* p, std::string_view text) {
+  std::memcpy(p, text.data(), text.size());
+  return p + text.size();
 }
 
-// Only the characters up to `length` are ever read, so the buffer is not cleared.
-void startLine(ListingLine& line) { clearText(line); }
-
-void startNumberedLine(ListingLine& line) {
-  startLine(line);
-  appendDecimal(line, state.lineCounter, 4);
+// Right-aligned in `width` columns; a longer field is written whole.
+char* putAligned(char* p, const FieldText& field, int width) {
+  std::memset(p, ' ', static_cast<std::size_t>(width));
+  return putField(field.length < width ? p + width - field.length : p, field);
 }
 
 // Unaligned, then filled with blanks to 8 columns.
-void appendFilled(ListingLine& line, std::string_view text) {
-  appendText(line, text);
-  for (int pad = 8 - static_cast<int>(text.size()); pad > 0; --pad) appendChar(line, ' ');
+char* putFilled(char* p, const FieldText& field) {
+  char* end = putField(p, field);
+  std::memset(end, ' ', 8);
+  return field.length < 8 ? p + 8 : end;
 }
 
-std::string_view fieldText(const FieldList& fields, int n) { return textView(fields.field[n]); }
+char* putBlanks(char* p, int count) {
+  std::memset(p, ' ', static_cast<std::size_t>(count));
+  return p + count;
+}
+
+char* putLineNumber(char* p) { return putDecimal(p, state.lineCounter, 4); }
+
+// The comment with its blank in front, or nothing.
+char* putComment(char* p, const SourceLine& s) {
+  if (s.comment.empty()) return p;
+  *p++ = ' ';
+  return putText(p, s.comment);
+}
+
+void writeListingLine(const ListingLine& line, const char* end) {
+  std::size_t length = static_cast<std::size_t>(end - line.text);
+  writeFileLine(state.listingFile, std::string_view(line.text, length));
+}
 
 void listCommentLine(std::string_view raw) {
   if (!state.listingFileOpen) return;
   ListingLine line;
-  startLine(line);
-  appendAligned(line, "", 24);
-  appendText(line, raw);
-  writeListingLine(line);
+  writeListingLine(line, putText(putBlanks(line.text, 24), raw));
 }
 
-// CONST and ORG: the directive's fields, then CONST's value or ORG's blanks.
-void listDirectiveLine(const FieldList& fields, const SourceLine& s, std::string_view last,
-                       int lastWidth) {
+// CONST and ORG: the directive's fields, then CONST's value or ORG's 16 blanks.
+void listDirectiveLine(const FieldList& fields, const SourceLine& s, bool withValue) {
   if (!state.listingFileOpen) return;
   ListingLine line;
-  startNumberedLine(line);
-  appendAligned(line, fieldText(fields, 1), 37);
-  appendAligned(line, fieldText(fields, 2), 8);
-  appendAligned(line, last, lastWidth);
-  appendText(line, textView(s.comment));
-  writeListingLine(line);
+  char* p = putLineNumber(line.text);
+  p = putAligned(p, fields.field[1], 37);
+  p = putAligned(p, fields.field[2], 8);
+  p = withValue ? putAligned(p, fields.field[3], 8) : putBlanks(p, 16);
+  writeListingLine(line, putComment(p, s));
+}
+
+// The number, the address and the code, the same in both layouts.
+char* putCodePart(char* p, const EncodedInstruction& code) {
+  static const char HEX[] = "0123456789ABCDEF";
+  p = putLineNumber(p);
+  p = putText(p, "       0");  // three blanks, then the address in 8 columns
+  unsigned address = static_cast<unsigned>(state.locationCounter);
+  *p++ = HEX[(address >> 8) & 15];
+  *p++ = HEX[(address >> 4) & 15];
+  *p++ = HEX[address & 15];
+  p = putBlanks(p, 2);
+  p = putField(p, code.opcode);
+  p = putField(p, code.operand);
+  return putBlanks(p, isEmpty(code.operand) ? 4 : 2);
 }
 
 void listInstructionLine(const FieldList& fields, const EncodedInstruction& code,
                          bool layoutB, const SourceLine& s) {
   if (!state.listingFileOpen) return;  // a line nobody writes is not built
   ListingLine line;
-  startNumberedLine(line);
-  appendText(line, "   ");
-  appendAligned(line, textView(addressToHex(state.locationCounter)), 8);
-  appendText(line, "  ");
-  appendText(line, textView(code.opcode));
-  appendText(line, textView(code.operand));
-  appendAligned(line, "", isEmpty(code.operand) ? 4 : 2);
+  char* p = putCodePart(line.text, code);
   if (layoutB) {
-    appendAligned(line, fieldText(fields, 1), 8);
-    appendAligned(line, fieldText(fields, 2), 8);
-    appendAligned(line, fieldText(fields, 3), 8);
-    appendFilled(line, fieldText(fields, 4));
+    p = putAligned(p, fields.field[1], 8);
+    p = putAligned(p, fields.field[2], 8);
+    p = putAligned(p, fields.field[3], 8);
+    p = putFilled(p, fields.field[4]);
   } else {
-    appendAligned(line, "", 8);
-    appendAligned(line, fieldText(fields, 1), 8);
-    appendAligned(line, fieldText(fields, 2), 8);
-    appendFilled(line, fieldText(fields, 3));
+    p = putBlanks(p, 8);
+    p = putAligned(p, fields.field[1], 8);
+    p = putAligned(p, fields.field[2], 8);
+    p = putFilled(p, fields.field[3]);
   }
-  appendText(line, textView(s.comment));
-  writeListingLine(line);
+  writeListingLine(line, putComment(p, s));
 }
 
 void includeFileLine(const FieldList& fields) {
-  std::string_view name = fieldText(fields, 2);
+  std::string_view name = textView(fields.field[2]);
   if (state.includeActive) {
     LineText warning = makeText<MAX_LINE>("Warning -- cannot nest include files.  ");
     appendText(warning, name);
@@ -123,11 +141,17 @@ void includeFileLine(const FieldList& fields) {
   }
   protectInputFile(name);
   state.includeActive = true;
+  if (!state.listingFileOpen) return;
   ListingLine line;
-  startNumberedLine(line);
-  appendText(line, "        >>>Including file: ");
-  appendText(line, name);
-  writeListingLine(line);
+  char* p = putText(putLineNumber(line.text), "        >>>Including file: ");
+  writeListingLine(line, putText(p, name));
+}
+
+// The first two characters of a code text.
+void storeCell(CodeCell& cell, const FieldText& text) {
+  cell.bytes[0] = text.bytes[0];
+  cell.bytes[1] = text.bytes[1];
+  cell.length = text.length < 2 ? text.length : 2;
 }
 
 // Cells past the end of the code image are never written: the statement that does
@@ -141,8 +165,8 @@ void storeCells(const EncodedInstruction& code) {
     }
     return;
   }
-  setText(state.codeImage[++state.locationCounter], textView(code.opcode));
-  if (cells == 2) setText(state.codeImage[++state.locationCounter], textView(code.operand));
+  storeCell(state.codeImage[++state.locationCounter], code.opcode);
+  if (cells == 2) storeCell(state.codeImage[++state.locationCounter], code.operand);
 }
 
 void instructionLine(FieldList& fields, const SourceLine& s) {
@@ -160,23 +184,28 @@ void instructionLine(FieldList& fields, const SourceLine& s) {
 }  // namespace
 
 void assembleLine(const LineText& line) {
-  SourceLine s;
-  separateComment(line, s);
+  SourceLine s{textView(line), {}};
+  const void* semicolon = std::memchr(line.bytes, ';', line.length);
+  std::size_t codeLength = s.raw.size();
+  if (semicolon != nullptr) {
+    codeLength = static_cast<std::size_t>(static_cast<const char*>(semicolon) - line.bytes);
+    s.comment = s.raw.substr(codeLength, COMMENT_LENGTH);
+  }
   checkAbortKey();
   FieldList fields;  // filled by the splitter whenever it finds a field
-  if (!splitFields(textView(s.codePart), fields)) {
+  if (!splitUpperCasedFields(s.raw.substr(0, codeLength), fields)) {
     listCommentLine(s.raw);
     return;
   }
   ++state.lineCounter;
-  std::string_view word = fieldText(fields, 1);
+  std::string_view word = textView(fields.field[1]);
   if (word == "CONST") {
-    addConstant(fieldText(fields, 2), hexConstantValue(fieldText(fields, 3)));
-    listDirectiveLine(fields, s, fieldText(fields, 3), 8);
+    addConstant(textView(fields.field[2]), hexConstantValue(textView(fields.field[3])));
+    listDirectiveLine(fields, s, true);
   } else if (word == "ORG") {
     // Quirk: ORG only says where the object output begins; the code stays at 0.
-    state.originAddress = static_cast<int16_t>(hexConstantValue(fieldText(fields, 2)));
-    listDirectiveLine(fields, s, "", 16);
+    state.originAddress = static_cast<int16_t>(hexConstantValue(textView(fields.field[2])));
+    listDirectiveLine(fields, s, false);
   } else if (word == "INCLUDE") {
     includeFileLine(fields);
   } else {

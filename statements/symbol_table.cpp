@@ -4,8 +4,8 @@
 
 namespace {
 
-// Compared here rather than through a library call: most names differ in length or
-// in a character, and the table is scanned for every label in an operand.
+// Compared here rather than through a library call: names are short, and most that
+// meet in the index differ in length or in their first character.
 bool sameName(const FieldText& entry, std::string_view name) {
   if (entry.length != name.size()) return false;
   for (std::size_t k = 0; k < name.size(); ++k) {
@@ -14,17 +14,36 @@ bool sameName(const FieldText& entry, std::string_view name) {
   return true;
 }
 
-int firstEntryOf(std::string_view name) {
-  for (int i = 1; i <= state.symbolCount; ++i) {
-    if (sameName(state.symbolTable[i].name, name)) return i;
-  }
-  return 0;
+unsigned hashName(std::string_view name) {
+  unsigned h = 2166136261u;
+  for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  return h ^ (h >> 11);
 }
+
+// The index slot that holds the first entry of the name, or the free slot where it
+// would go.
+uint8_t& indexSlot(std::string_view name) {
+  unsigned slot = hashName(name) & (SYMBOL_SLOTS - 1);
+  for (;;) {
+    uint8_t& entry = state.symbolIndex.slot[slot];
+    if (entry == 0 || sameName(state.symbolTable[entry].name, name)) return entry;
+    slot = (slot + 1) & (SYMBOL_SLOTS - 1);
+  }
+}
+
+// The first entry in table order with the name, as a scan from entry 1 would find.
+int firstEntryOf(std::string_view name) { return indexSlot(name); }
 
 void appendSymbol(std::string_view name, int16_t value) {
   Symbol& entry = state.symbolTable[++state.symbolCount];
   setText(entry.name, name);
   entry.value = value;
+  uint8_t& slot = indexSlot(textView(entry.name));
+  if (slot == 0) {
+    slot = static_cast<uint8_t>(state.symbolCount);
+  } else {
+    state.symbolIndex.duplicateNames = true;
+  }
 }
 
 }  // namespace
@@ -42,12 +61,16 @@ SymbolLookup findSymbol(std::string_view name) {
 
 void defineSymbol(std::string_view name, SymbolMode mode) {
   name = name.substr(0, FIELD_LENGTH);
-  if (findSymbol(name).found) {
+  int first = firstEntryOf(name);
+  if (first != 0) {
     if (mode == SymbolMode::REFERENCE) return;
     // Quirk: a second definition is no error; it silently moves every entry of the
-    // name, as in the original.
-    for (int i = 1; i <= state.symbolCount; ++i) {
-      if (sameName(state.symbolTable[i].name, name)) state.symbolTable[i].value = state.locationCounter;
+    // name, as in the original. Only constants can have given a name more than one.
+    state.symbolTable[first].value = state.locationCounter;
+    if (!state.symbolIndex.duplicateNames) return;
+    for (int i = first + 1; i <= state.symbolCount; ++i) {
+      Symbol& other = state.symbolTable[i];
+      if (sameName(other.name, name)) other.value = state.locationCounter;
     }
     return;
   }

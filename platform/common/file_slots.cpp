@@ -4,6 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/common/fault_injection.h"
 #include "platform/files.h"
 
@@ -51,7 +55,8 @@ int flushOutput(Slot& slot, unsigned char* buffer) {
   return WRITE_ERROR;
 }
 
-int appendOutput(int32_t index, std::string_view text) {
+// Kept out of line, so that the short path below stays short.
+[[gnu::noinline]] int appendOutputSlowly(int32_t index, std::string_view text) {
   Slot& slot = slots[index];
   unsigned char* buffer = buffers[index];
   if (slot.failed) return WRITE_ERROR;
@@ -66,19 +71,43 @@ int appendOutput(int32_t index, std::string_view text) {
   return 0;
 }
 
-// The first line end (CR or LF) or Ctrl-Z at or after `p`, or `stop`; the test runs
-// over eight bytes at a time, since most bytes of a line are ordinary.
+// Most writes are short and leave room in the buffer; only one that fills it (and so
+// flushes it, at the same byte as ever) takes the loop.
+inline int appendOutput(int32_t index, std::string_view text) {
+  Slot& slot = slots[index];
+  if (slot.failed || text.size() >= BUFFER_SIZE - slot.filled)
+    return appendOutputSlowly(index, text);
+  std::memcpy(buffers[index] + slot.filled, text.data(), text.size());
+  slot.filled += text.size();
+  return 0;
+}
+
+// The first line end (CR or LF) or Ctrl-Z at or after `p`, or `stop`. Most bytes of
+// a line are ordinary, so the test runs over sixteen bytes at a time where the
+// processor has the vector instructions, and over eight otherwise.
 const unsigned char* findLineBreak(const unsigned char* p, const unsigned char* stop) {
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), z = _mm_set1_epi8(CTRL_Z);
+  while (stop - p >= 16) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
+                                _mm_cmpeq_epi8(bytes, z));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+    if (mask != 0) return p + std::countr_zero(mask);
+    p += 16;
+  }
+#endif
   constexpr uint64_t ONES = 0x0101010101010101ULL;
   constexpr uint64_t HIGH_BITS = 0x8080808080808080ULL;
   while (stop - p >= 8) {
     uint64_t word;
     std::memcpy(&word, p, 8);
-    uint64_t cr = word ^ (ONES * '\r'), lf = word ^ (ONES * '\n'), z = word ^ (ONES * CTRL_Z);
+    uint64_t cr8 = word ^ (ONES * '\r'), lf8 = word ^ (ONES * '\n'), z8 = word ^ (ONES * CTRL_Z);
     // A byte of a word is 0 exactly when (byte - 1) & ~byte has its high bit set; the
     // lowest such byte is always a true one, so on a little-endian host it is found
     // by counting the trailing zero bits.
-    uint64_t zeroBytes = (((cr - ONES) & ~cr) | ((lf - ONES) & ~lf) | ((z - ONES) & ~z)) & HIGH_BITS;
+    uint64_t zeroBytes =
+        (((cr8 - ONES) & ~cr8) | ((lf8 - ONES) & ~lf8) | ((z8 - ONES) & ~z8)) & HIGH_BITS;
     if (zeroBytes != 0) {
       if constexpr (std::endian::native == std::endian::little) {
         return p + std::countr_zero(zeroBytes) / 8;
@@ -210,13 +239,12 @@ int textInputAtEnd(TextInputFile& file, bool& atEnd) {
   return 0;
 }
 
-int readTextLine(TextInputFile& file, char* line, std::size_t capacity, std::size_t& length) {
-  length = 0;
+namespace {
+
+// The general case: a line that runs past the buffer, a long line, a Ctrl-Z, the end.
+[[gnu::noinline]] int readTextLineSlowly(Slot* slot, unsigned char* buffer, char* line,
+                                         std::size_t capacity, std::size_t& length) {
   int code;
-  if (injectedFault("read", file.slot, {}, code)) return code;
-  Slot* slot = openSlot(file.slot, SlotKind::TEXT_INPUT);
-  if (slot == nullptr) return INVALID_HANDLE;
-  unsigned char* buffer = buffers[file.slot];
   while (!slot->ended) {
     if (slot->position == slot->filled) {
       code = refillInput(*slot, buffer);
@@ -250,6 +278,32 @@ int readTextLine(TextInputFile& file, char* line, std::size_t capacity, std::siz
     break;
   }
   return 0;
+}
+
+}  // namespace
+
+int readTextLine(TextInputFile& file, char* line, std::size_t capacity, std::size_t& length) {
+  length = 0;
+  int code;
+  if (injectedFault("read", file.slot, {}, code)) return code;
+  Slot* slot = openSlot(file.slot, SlotKind::TEXT_INPUT);
+  if (slot == nullptr) return INVALID_HANDLE;
+  unsigned char* buffer = buffers[file.slot];
+  // The usual line: it fits, and it and the byte after its line end are in the buffer.
+  const unsigned char* start = buffer + slot->position;
+  const unsigned char* stop = buffer + slot->filled;
+  if (!slot->ended && start < stop) {
+    const unsigned char* p = findLineBreak(start, stop);
+    std::size_t run = static_cast<std::size_t>(p - start);
+    if (stop - p >= 2 && run <= capacity && *p != CTRL_Z) {
+      std::memcpy(line, start, run);
+      length = run;
+      p += (p[0] == '\r' && p[1] == '\n') ? 2 : 1;
+      slot->position = static_cast<std::size_t>(p - buffer);
+      return 0;
+    }
+  }
+  return readTextLineSlowly(slot, buffer, line, capacity, length);
 }
 
 int closeTextInput(TextInputFile& file) {

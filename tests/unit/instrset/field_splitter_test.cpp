@@ -1,5 +1,7 @@
 #include "instrset/field_splitter.h"
 
+#include "base/text_helpers.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -47,6 +49,28 @@ TEST(FieldSplitter, EmptyTextLeavesTheListAlone) {
   setText(list.field[1], "KEEP");
   EXPECT_FALSE(splitFields("", list));
   EXPECT_EQ("KEEP", textView(list.field[1]));
+}
+
+// The source's fields come from the line as written; they must be those of the
+// upper-cased line, at every length and position the word-wide copy meets.
+TEST(FieldSplitter, UpperCasedFieldsAreThoseOfTheUpperCasedText) {
+  const std::string texts[] = {
+      "loop    mov     a,#3f            ; step",
+      "abcdefgh ijklmnopq rstuvwxyz0123456789abcdefghij\tx;y",
+      std::string(29, 'q') + "z " + std::string(31, 'w') + "\t" + std::string(8, 'e') + ";",
+      "\t\t  start\tdjnz\tr6,#tdone\t\t",
+      "a\xe4\xfc`{@[z b c d e f g",
+      "mov;a",
+      "        jnz",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    FieldList upper{}, direct{};
+    FixedText<255> upperText = upperCase(text);
+    bool expected = splitFields(textView(upperText), upper);
+    EXPECT_EQ(expected, splitUpperCasedFields(text, direct));
+    EXPECT_EQ(fieldsOf(upper), fieldsOf(direct));
+  }
 }
 
 }  // namespace
