@@ -8,5 +8,11 @@ FixedText<255> firstEnvironmentString();
 FixedText<255> nextEnvironmentString();
 // True once the string just returned was the last one.
 bool endOfEnvironment();
-// The search path list from the environment, upper-cased, without spaces, or empty.
+// The search path list from the environment, upper-cased, without spaces, or empty:
+// from the first string that holds "PATH=" anywhere, or, where the host says so
+// (searchPathByName), from readPathVariableByName.
 FixedText<255> readPathVariable();
+// The same from the string whose name is PATH in any case: where the host sorts its
+// variables and names them in any case (Windows puts "HOMEPATH=" before "Path="), the
+// first rule would take the wrong one.
+FixedText<255> readPathVariableByName();

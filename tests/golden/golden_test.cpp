@@ -18,6 +18,13 @@
 // error, which must then stay empty; the screen is standard output and is compared
 // as usual. TAVIR_TEST_BINARY, when set, names the program to run instead of the
 // built tavir (a build that suits the wrapper, beside the same INSTR.SET).
+//
+// TAVIR_TEST_HOST=windows says that the program is a Windows one (tavir.exe through
+// wine, say): its screen ends lines with CR LF, so the expected screen's LF become CR LF;
+// @DIR@ is the run's folder as Windows names it (Z:\...); the wrapper keeps the
+// runner's HOME, USER and WINE* variables. A case holding a file `not-on-windows` (its
+// text says why) is skipped there, one holding `only-on-windows` everywhere else.
+// TAVIR_TEST_OUTPUTS=DIR keeps what each run wrote, as DIR/<case>/expected/files/.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -35,7 +42,52 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const CONTROL_FILES[] = {"args", "env", "alone", "expected"};
+const char* const CONTROL_FILES[] = {"args",           "env",           "alone",
+                                     "not-on-windows", "only-on-windows", "expected"};
+
+bool windowsHost() {
+  const char* host = std::getenv("TAVIR_TEST_HOST");
+  return host != nullptr && std::string(host) == "windows";
+}
+
+// The screen as a host writes it: lines end with CR LF on Windows.
+std::string screenOnHost(const std::string& screen) {
+  if (!windowsHost()) return screen;
+  std::string converted;
+  for (char c : screen) {
+    if (c == '\n') converted += '\r';
+    converted += c;
+  }
+  return converted;
+}
+
+// A folder as the program under test names it: on Windows through wine's drive Z:.
+std::string folderOnHost(const std::string& folder) {
+  if (!windowsHost()) return folder;
+  std::string converted = "Z:" + folder;
+  std::replace(converted.begin(), converted.end(), '/', '\\');
+  return converted;
+}
+
+// What the wrapper itself needs from the runner's environment.
+void addWrapperEnvironment(std::vector<std::string>& environment) {
+  if (!windowsHost()) return;
+  for (const char* name : {"HOME", "USER", "WINEPREFIX", "WINEDEBUG", "WINEDLLOVERRIDES"}) {
+    if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
+  }
+}
+
+// Keeps the files a run wrote, for the checks that read them afterwards.
+void keepOutputs(const std::string& caseName, const std::map<std::string, std::string>& files) {
+  const char* outputs = std::getenv("TAVIR_TEST_OUTPUTS");
+  if (outputs == nullptr || *outputs == '\0') return;
+  fs::path folder = fs::path(outputs) / caseName / "expected" / "files";
+  fs::remove_all(fs::path(outputs) / caseName);
+  for (const auto& [name, bytes] : files) {
+    fs::create_directories((folder / name).parent_path());
+    writeFileBytes((folder / name).string(), bytes);
+  }
+}
 
 bool isControlFile(const std::string& name) {
   return std::find(std::begin(CONTROL_FILES), std::end(CONTROL_FILES), name) !=
@@ -117,6 +169,12 @@ class Golden : public testing::TestWithParam<std::string> {};
 
 TEST_P(Golden, RunMatches) {
   const fs::path caseFolder = fs::path(TAVIR_GOLDEN_CASES) / GetParam();
+  if (windowsHost() && fs::exists(caseFolder / "not-on-windows")) {
+    GTEST_SKIP() << "not on Windows: " << trimmed(readFileBytes((caseFolder / "not-on-windows").string()));
+  }
+  if (!windowsHost() && fs::exists(caseFolder / "only-on-windows")) {
+    GTEST_SKIP() << "only on Windows: " << trimmed(readFileBytes((caseFolder / "only-on-windows").string()));
+  }
   const std::string work = makeTemporaryFolder("tavir-golden-");
   ASSERT_FALSE(work.empty());
   const fs::path runFolder = fs::path(work) / "run";
@@ -134,13 +192,14 @@ TEST_P(Golden, RunMatches) {
   std::string binary = programUnderTest();
   if (fs::exists(caseFolder / "alone")) {
     fs::create_directories(fs::path(work) / "bin");
-    binary = (fs::path(work) / "bin" / "tavir").string();
+    binary = (fs::path(work) / "bin" / ("tavir" + fs::path(programUnderTest()).extension().string())).string();
     fs::copy_file(programUnderTest(), binary);
   }
   std::vector<std::string> environment = {"PATH=/usr/bin:/bin"};
+  addWrapperEnvironment(environment);
   std::istringstream envLines(readFileBytes((caseFolder / "env").string()));
   for (std::string line; std::getline(envLines, line);) {
-    line = replaceAll(trimmed(line), "@DIR@", runFolder.string());
+    line = replaceAll(trimmed(line), "@DIR@", folderOnHost(runFolder.string()));
     if (line.empty()) continue;
     auto same = std::find_if(environment.begin(), environment.end(), [&](const std::string& e) {
       return e.substr(0, e.find('=')) == line.substr(0, line.find('='));
@@ -152,16 +211,22 @@ TEST_P(Golden, RunMatches) {
   ProgramRun run = runWrapped(binary, splitArgs(readFileBytes((caseFolder / "args").string())),
                               runFolder.string(), environment);
   std::map<std::string, std::string> left = filesBelow(runFolder);
+  std::map<std::string, std::string> written;
+  for (const auto& [name, bytes] : left) {
+    auto input = inputs.find(name);
+    if (input == inputs.end() || input->second != bytes) written[name] = bytes;
+  }
+  keepOutputs(GetParam(), written);
 
   const fs::path expected = caseFolder / "expected";
   if (std::getenv("TAVIR_GOLDEN_UPDATE") != nullptr) {
     fs::remove_all(expected);
     fs::create_directories(expected / "files");
-    writeFileBytes((expected / "screen").string(), run.screen);
+    // Kept in the LF form of every host but Windows.
+    writeFileBytes((expected / "screen").string(),
+                   windowsHost() ? replaceAll(run.screen, "\r\n", "\n") : run.screen);
     writeFileBytes((expected / "status").string(), std::to_string(run.status) + "\n");
-    for (const auto& [name, bytes] : left) {
-      auto input = inputs.find(name);
-      if (input != inputs.end() && input->second == bytes) continue;
+    for (const auto& [name, bytes] : written) {
       fs::create_directories((expected / "files" / name).parent_path());
       writeFileBytes((expected / "files" / name).string(), bytes);
     }
@@ -170,7 +235,7 @@ TEST_P(Golden, RunMatches) {
   }
 
   bool ok = true;
-  std::string screenDiff = firstDifference(readFileBytes((expected / "screen").string()), run.screen);
+  std::string screenDiff = firstDifference(screenOnHost(readFileBytes((expected / "screen").string())), run.screen);
   if (!screenDiff.empty()) {
     ADD_FAILURE() << "screen: " << screenDiff;
     ok = false;
@@ -214,13 +279,16 @@ TEST_P(Example, AssemblesToItsObjectFile) {
   const std::string work = makeTemporaryFolder("tavir-example-");
   ASSERT_FALSE(work.empty());
   fs::copy_file(examples / (GetParam() + ".ASM"), fs::path(work) / (GetParam() + ".ASM"));
-  ProgramRun run = runWrapped(programUnderTest(), {GetParam()}, work, {"PATH=/usr/bin:/bin"});
+  std::vector<std::string> environment = {"PATH=/usr/bin:/bin"};
+  addWrapperEnvironment(environment);
+  ProgramRun run = runWrapped(programUnderTest(), {GetParam()}, work, environment);
   EXPECT_EQ(0, run.status);
   EXPECT_NE(std::string::npos, run.screen.find("Assembly complete -- no errors detected."))
       << run.screen;
   std::string want = readFileBytes((examples / "expected" / (GetParam() + ".OBJ")).string());
   std::string got = readFileBytes((fs::path(work) / (GetParam() + ".OBJ")).string());
   EXPECT_EQ("", firstDifference(want, got));
+  keepOutputs("example-" + GetParam(), {{GetParam() + ".OBJ", got}});
   fs::remove_all(work);
 }
 
