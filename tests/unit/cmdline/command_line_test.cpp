@@ -1,15 +1,18 @@
 #include "cmdline/command_line.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
+#include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/process.h"
 #include "tests/support/state_fixture.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // Runs the command line on `words` in a fresh folder, so that -W and -E have
 // somewhere to create their files.
@@ -17,14 +20,18 @@ class CommandLine : public StateTest {
  protected:
   void SetUp() override {
     StateTest::SetUp();
-    char pattern[] = "/tmp/tavir-cmdline-XXXXXX";
-    folder = mkdtemp(pattern);
-    ASSERT_EQ(0, chdir(folder.c_str()));
+    folder = fs::temp_directory_path() / ("tavir-cmdline-" + std::to_string(std::random_device{}()));
+    ASSERT_TRUE(fs::create_directory(folder));
+    previous = fs::current_path();
+    fs::current_path(folder);
   }
   void TearDown() override {
-    ASSERT_EQ(0, chdir("/"));
-    std::string command = "rm -rf '" + folder + "'";
-    ASSERT_EQ(0, std::system(command.c_str()));
+    // Open files would keep a Windows folder from going away.
+    closeTextOutput(state.listingFile);
+    closeTextOutput(state.errorFile);
+    fs::current_path(previous);
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
   }
   void parse(std::vector<std::string> words) {
     arguments = {"tavir"};
@@ -34,7 +41,8 @@ class CommandLine : public StateTest {
     setProcessArguments(static_cast<int>(pointers.size()), pointers.data());
     parseCommandLine();
   }
-  std::string folder;
+  fs::path folder;
+  fs::path previous;
   std::vector<std::string> arguments;
   std::vector<char*> pointers;
 };
@@ -94,8 +102,8 @@ TEST_F(CommandLine, SwitchesInEitherFormAndCase) {
               state.hexSwitch);
   EXPECT_TRUE(state.listingFileOpen);
   EXPECT_TRUE(state.errorFileOpen);
-  EXPECT_EQ(0, access("PROG.TMP", F_OK));
-  EXPECT_EQ(0, access("PROG.ERR", F_OK));
+  EXPECT_TRUE(fs::exists("PROG.TMP"));
+  EXPECT_TRUE(fs::exists("PROG.ERR"));
 }
 
 TEST_F(CommandLine, NamesTooLongAreCutToEightyCharacters) {
@@ -109,7 +117,7 @@ TEST_F(CommandLine, OnlySwitchesPrintTheUsageAndCreateNothing) {
   parse({"-e", "sample"});
   EXPECT_TRUE(isEmpty(state.sourceFileName));
   EXPECT_NE(std::string::npos, capturedScreen.find("usage: tavir progname"));
-  EXPECT_NE(0, access("sample", F_OK));
+  EXPECT_FALSE(fs::exists("sample"));
   EXPECT_FALSE(state.errorFileOpen);
 }
 
