@@ -79,8 +79,10 @@ int createOutput(int32_t& handle, std::string_view name, SlotKind kind) {
   if (name.empty()) return FILE_NOT_FOUND;
   if (isRefusedName(name)) return ACCESS_DENIED;
   std::string path(name);
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // Shared as a POSIX file is: a second create of the same name (an error listing
+  // named like the listing, say) works on it as it does there.
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, SHARE_ALL, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return codeForLastError();
   claimSlot(index, kind, hostHandle(file), FileIdentity{});
   handle = index;

@@ -8,7 +8,9 @@
 
 // The C runtime must not expand "*" and "?" in the parameters: a DOS program sees
 // them as typed.
-extern "C" int _dowildcard = 0;
+extern "C" {
+int _dowildcard = 0;
+}
 
 namespace {
 

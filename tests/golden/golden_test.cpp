@@ -1,7 +1,8 @@
 // End-to-end cases: each folder under cases/ holds the inputs of one run and what it
 // must leave behind.
 //
-//   args            the command line (blank-separated; "" is an empty parameter)
+//   args            the command line (blank-separated; "" is an empty parameter; @DIR@
+//                   is the run's folder)
 //   env             optional: extra NAME=VALUE lines; @DIR@ is the run's folder
 //   alone           optional: run a copy of the program that has no INSTR.SET beside it
 //   expected/screen     exact standard output
@@ -50,13 +51,14 @@ bool windowsHost() {
   return host != nullptr && std::string(host) == "windows";
 }
 
-// The screen as a host writes it: lines end with CR LF on Windows.
+// The screen as a host writes it: lines end with CR LF on Windows (an expected screen
+// that holds CR LF already, as a Windows case's may, stays as it is).
 std::string screenOnHost(const std::string& screen) {
   if (!windowsHost()) return screen;
   std::string converted;
-  for (char c : screen) {
-    if (c == '\n') converted += '\r';
-    converted += c;
+  for (std::size_t i = 0; i < screen.size(); ++i) {
+    if (screen[i] == '\n' && (i == 0 || screen[i - 1] != '\r')) converted += '\r';
+    converted += screen[i];
   }
   return converted;
 }
@@ -208,8 +210,9 @@ TEST_P(Golden, RunMatches) {
     environment.push_back(line);
   }
 
-  ProgramRun run = runWrapped(binary, splitArgs(readFileBytes((caseFolder / "args").string())),
-                              runFolder.string(), environment);
+  std::vector<std::string> args = splitArgs(readFileBytes((caseFolder / "args").string()));
+  for (std::string& arg : args) arg = replaceAll(arg, "@DIR@", folderOnHost(runFolder.string()));
+  ProgramRun run = runWrapped(binary, args, runFolder.string(), environment);
   std::map<std::string, std::string> left = filesBelow(runFolder);
   std::map<std::string, std::string> written;
   for (const auto& [name, bytes] : left) {
