@@ -35,10 +35,20 @@ FixedText<255> normalised(FixedText<255> s) {
 
 }  // namespace
 
+FixedText<255> readPathVariableByName() {
+  FixedText<255> s = normalised(firstEnvironmentString());
+  for (;;) {
+    if (textView(s).starts_with("PATH=")) return makeText<255>(textView(s).substr(5));
+    if (endOfEnvironment()) return FixedText<255>{};
+    s = normalised(nextEnvironmentString());
+  }
+}
+
 // Quirk: the first string that holds "PATH=" anywhere is taken, so an XPATH= before
 // PATH wins; in the environment's first string the list starts after its fifth
 // character, in a later one the text before "PATH=" stays in front of the list.
 FixedText<255> readPathVariable() {
+  if (searchPathByName()) return readPathVariableByName();
   FixedText<255> s = normalised(firstEnvironmentString());
   std::size_t at = textView(s).find("PATH=");
   if (at != std::string_view::npos) return makeText<255>(textView(s).substr(5));

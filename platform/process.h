@@ -8,17 +8,24 @@ void setProcessArguments(int argc, char** argv);
 int parameterCount();
 std::string_view parameterText(int index);  // 1 to parameterCount()
 
-// The environment strings in their stored order, each cut to 255 characters; a PATH
-// whose value holds no ";" is delivered with every ":" as ";". Returns false past
-// the last string. The text stays valid until the next call.
+// The environment strings in their stored order, each cut to 255 characters. On a
+// POSIX host a PATH whose value holds no ";" is delivered with every ":" as ";".
+// Returns false past the last string. The text stays valid until the next call.
 bool environmentString(std::size_t index, std::string_view& text);
 
-// The folder that holds the running executable, with a trailing "/"; empty if unknown.
+// Which environment string holds the search path: false for the first string that
+// holds "PATH=" anywhere (the DOS habit), true for the variable named PATH in any
+// letter case (Windows, which spells it "Path" and sorts "HOMEPATH=" before it).
+bool searchPathByName();
+
+// The folder that holds the running executable, with a trailing "/" (or a backslash
+// on Windows); empty if unknown.
 std::string_view executableFolder();
 
 using ExitHandler = void (*)();
 // Installs a handler that runs when the process ends; gives the one it replaces.
 ExitHandler installExitHandler(ExitHandler handler);
 
-// Runs the installed exit handler chain, restores the terminal and ends the process.
+// Runs the installed exit handler chain, flushes the screen and ends the process (on a
+// terminal its mode is restored).
 [[noreturn]] void endProcess(int status);

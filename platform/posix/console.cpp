@@ -1,7 +1,7 @@
 // The console on a POSIX host: the screen is standard output, the keyboard a
 // terminal on standard input (when there is one) in raw mode.
 #include "platform/console.h"
-#include "platform/result_codes.h"
+#include "platform/common/screen.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -15,10 +15,6 @@
 namespace {
 
 constexpr int ENTER = 13;
-constexpr std::size_t SCREEN_BUFFER_SIZE = 16 * 1024;
-
-char screenBuffer[SCREEN_BUFFER_SIZE];
-std::size_t screenFilled = 0;
 
 // Whether standard output is a terminal, asked once.
 int screenIsTerminal = -1;
@@ -27,7 +23,6 @@ bool keyboardIsTerminal = false;
 bool terminalModeSaved = false;
 struct termios savedMode;
 
-bool exitHookInstalled = false;
 bool keyPending = false;
 unsigned char pendingKey = 0;
 
@@ -47,20 +42,10 @@ void restoreAndReraise(int signalNumber) {
   raise(signalNumber);
 }
 
-void restoreAtExit() {
-  screenFlush();
-  restoreTerminal();
-}
-
-void installExitHook() {
-  if (exitHookInstalled) return;
-  exitHookInstalled = true;
-  std::atexit(restoreAtExit);
-}
-
 void enterRawMode() {
   if (tcgetattr(STDIN_FILENO, &savedMode) != 0) return;
   terminalModeSaved = true;
+  std::atexit(restoreTerminal);
   const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
   for (int signalNumber : signals) {
     struct sigaction action;
@@ -77,7 +62,11 @@ void enterRawMode() {
   tcsetattr(STDIN_FILENO, TCSANOW, &raw);
 }
 
-bool writeScreenBytes(const char* bytes, std::size_t count) {
+}  // namespace
+
+// ---- What the shared screen buffer asks of the host --------------------------------
+
+bool hostScreenWrite(const char* bytes, std::size_t count) {
   while (count > 0) {
     ssize_t n = write(STDOUT_FILENO, bytes, count);
     if (n < 0 && errno == EINTR) continue;
@@ -87,6 +76,12 @@ bool writeScreenBytes(const char* bytes, std::size_t count) {
   }
   return true;
 }
+
+bool hostScreenIsInteractive() { return screenTerminal(); }
+
+std::string_view hostScreenLineEnd() { return "\n"; }
+
+namespace {
 
 // Waits up to `timeout` milliseconds (-1: for ever) for one byte from the keyboard;
 // 1 for a byte, 0 for none yet, -1 when the keyboard has gone away.
@@ -112,7 +107,7 @@ int takeKeyboardByte(int timeout, unsigned char& key) {
 }  // namespace
 
 void setUpConsole() {
-  installExitHook();
+  flushScreenAtExit();
   if (screenTerminal()) screenWrite("\x1b[0m\x1b[37;40m");
   keyboardIsTerminal = isatty(STDIN_FILENO) == 1;
   if (keyboardIsTerminal) enterRawMode();
@@ -120,32 +115,6 @@ void setUpConsole() {
 
 void clearScreen() {
   if (screenTerminal()) screenWrite("\x1b[2J\x1b[H");
-}
-
-int screenWrite(std::string_view text) {
-  installExitHook();
-  int code = 0;
-  while (!text.empty()) {
-    std::size_t room = SCREEN_BUFFER_SIZE - screenFilled;
-    std::size_t part = text.size() < room ? text.size() : room;
-    std::memcpy(screenBuffer + screenFilled, text.data(), part);
-    screenFilled += part;
-    text.remove_prefix(part);
-    if (screenFilled == SCREEN_BUFFER_SIZE && screenFlush() != 0) code = WRITE_ERROR;
-  }
-  return code;
-}
-
-int screenLineEnd() {
-  if (screenWrite("\n") != 0) return WRITE_ERROR;
-  // A person watching a terminal sees each line as it is finished.
-  return screenTerminal() ? screenFlush() : 0;
-}
-
-int screenFlush() {
-  std::size_t count = screenFilled;
-  screenFilled = 0;  // a screen that cannot be written loses the text
-  return writeScreenBytes(screenBuffer, count) ? 0 : WRITE_ERROR;
 }
 
 bool keyWaiting() {

@@ -1,12 +1,10 @@
-// The process on a POSIX host: parameters, environment, exit handlers and the end.
+// The process on a POSIX host: the environment and the program's folder. The
+// parameters, exit handlers and the end are shared (platform/common/process_common.cpp).
 #include "platform/process.h"
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
-
-#include "platform/console.h"
 
 extern char** environ;
 
@@ -14,16 +12,10 @@ namespace {
 
 constexpr std::size_t MAX_ENVIRONMENT_STRING = 255;
 
-int argumentCount = 0;
-char** arguments = nullptr;
-
 char environmentText[MAX_ENVIRONMENT_STRING + 1];
 
 char folderText[4096];
 bool folderKnown = false;
-
-ExitHandler currentHandler = nullptr;
-ExitHandler lastHandlerRun = nullptr;
 
 // A POSIX search path ("a:b") becomes a DOS one ("a;b"); one that already holds
 // ";" is left alone.
@@ -34,19 +26,15 @@ void convertSearchPath(char* text, std::size_t length) {
     if (text[i] == ':') text[i] = ';';
 }
 
+// The running program's full name, into `text`; its length, 0 when unknown.
+// The one Linux-only call of the layer: macOS has _NSGetExecutablePath, FreeBSD and
+// NetBSD sysctl with KERN_PROC_PATHNAME, OpenBSD no way at all (0 is then right).
+std::size_t readExecutablePath(char* text, std::size_t capacity) {
+  ssize_t length = readlink("/proc/self/exe", text, capacity);
+  return length > 0 ? static_cast<std::size_t>(length) : 0;
+}
+
 }  // namespace
-
-void setProcessArguments(int argc, char** argv) {
-  argumentCount = argc;
-  arguments = argv;
-}
-
-int parameterCount() { return argumentCount > 1 ? argumentCount - 1 : 0; }
-
-std::string_view parameterText(int index) {
-  if (index < 1 || index >= argumentCount || arguments[index] == nullptr) return {};
-  return arguments[index];
-}
 
 bool environmentString(std::size_t index, std::string_view& text) {
   text = {};
@@ -63,11 +51,13 @@ bool environmentString(std::size_t index, std::string_view& text) {
   return true;
 }
 
+// The first string that holds "PATH=" anywhere, as on DOS.
+bool searchPathByName() { return false; }
+
 std::string_view executableFolder() {
   if (!folderKnown) {
     folderKnown = true;
-    ssize_t length = readlink("/proc/self/exe", folderText, sizeof folderText - 1);
-    if (length <= 0) length = 0;
+    std::size_t length = readExecutablePath(folderText, sizeof folderText - 1);
     folderText[length] = '\0';
     // Keep everything up to and including the last "/".
     char* slash = std::strrchr(folderText, '/');
@@ -75,23 +65,4 @@ std::string_view executableFolder() {
     else slash[1] = '\0';
   }
   return folderText;
-}
-
-ExitHandler installExitHandler(ExitHandler handler) {
-  ExitHandler previous = currentHandler;
-  currentHandler = handler;
-  return previous;
-}
-
-[[noreturn]] void endProcess(int status) {
-  // Each handler normally installs the one before it; one that leaves itself in
-  // place (or ends the process again from inside) is not run a second time.
-  while (currentHandler != nullptr && currentHandler != lastHandlerRun) {
-    lastHandlerRun = currentHandler;
-    lastHandlerRun();
-  }
-  screenFlush();
-  // exit runs the console's restore of the terminal mode (and, in test builds, the
-  // count of file operations).
-  std::exit(status);
 }

@@ -1,7 +1,8 @@
 // End-to-end cases: each folder under cases/ holds the inputs of one run and what it
 // must leave behind.
 //
-//   args            the command line (blank-separated; "" is an empty parameter)
+//   args            the command line (blank-separated; "" is an empty parameter; @DIR@
+//                   is the run's folder)
 //   env             optional: extra NAME=VALUE lines; @DIR@ is the run's folder
 //   alone           optional: run a copy of the program that has no INSTR.SET beside it
 //   expected/screen     exact standard output
@@ -18,6 +19,13 @@
 // error, which must then stay empty; the screen is standard output and is compared
 // as usual. TAVIR_TEST_BINARY, when set, names the program to run instead of the
 // built tavir (a build that suits the wrapper, beside the same INSTR.SET).
+//
+// TAVIR_TEST_HOST=windows says that the program is a Windows one (tavir.exe through
+// wine, say): its screen ends lines with CR LF, so the expected screen's LF become CR LF;
+// @DIR@ is the run's folder as Windows names it (Z:\...); the wrapper keeps the
+// runner's HOME, USER and WINE* variables. A case holding a file `not-on-windows` (its
+// text says why) is left out there, one holding `only-on-windows` everywhere else.
+// TAVIR_TEST_OUTPUTS=DIR keeps what each run wrote, as DIR/<case>/expected/files/.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -35,7 +43,53 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const CONTROL_FILES[] = {"args", "env", "alone", "expected"};
+const char* const CONTROL_FILES[] = {"args",           "env",           "alone",
+                                     "not-on-windows", "only-on-windows", "expected"};
+
+bool windowsHost() {
+  const char* host = std::getenv("TAVIR_TEST_HOST");
+  return host != nullptr && std::string(host) == "windows";
+}
+
+// The screen as a host writes it: lines end with CR LF on Windows (an expected screen
+// that holds CR LF already, as a Windows case's may, stays as it is).
+std::string screenOnHost(const std::string& screen) {
+  if (!windowsHost()) return screen;
+  std::string converted;
+  for (std::size_t i = 0; i < screen.size(); ++i) {
+    if (screen[i] == '\n' && (i == 0 || screen[i - 1] != '\r')) converted += '\r';
+    converted += screen[i];
+  }
+  return converted;
+}
+
+// A folder as the program under test names it: on Windows through wine's drive Z:.
+std::string folderOnHost(const std::string& folder) {
+  if (!windowsHost()) return folder;
+  std::string converted = "Z:" + folder;
+  std::replace(converted.begin(), converted.end(), '/', '\\');
+  return converted;
+}
+
+// What the wrapper itself needs from the runner's environment.
+void addWrapperEnvironment(std::vector<std::string>& environment) {
+  if (!windowsHost()) return;
+  for (const char* name : {"HOME", "USER", "WINEPREFIX", "WINEDEBUG", "WINEDLLOVERRIDES"}) {
+    if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
+  }
+}
+
+// Keeps the files a run wrote, for the checks that read them afterwards.
+void keepOutputs(const std::string& caseName, const std::map<std::string, std::string>& files) {
+  const char* outputs = std::getenv("TAVIR_TEST_OUTPUTS");
+  if (outputs == nullptr || *outputs == '\0') return;
+  fs::path folder = fs::path(outputs) / caseName / "expected" / "files";
+  fs::remove_all(fs::path(outputs) / caseName);
+  for (const auto& [name, bytes] : files) {
+    fs::create_directories((folder / name).parent_path());
+    writeFileBytes((folder / name).string(), bytes);
+  }
+}
 
 bool isControlFile(const std::string& name) {
   return std::find(std::begin(CONTROL_FILES), std::end(CONTROL_FILES), name) !=
@@ -74,10 +128,17 @@ std::map<std::string, std::string> filesBelow(const fs::path& root) {
   return files;
 }
 
+// The cases that apply to this host: a case marked for the other one is left out, so
+// that a run on either host skips nothing.
+bool appliesHere(const fs::path& caseFolder) {
+  return !fs::exists(caseFolder / (windowsHost() ? "not-on-windows" : "only-on-windows"));
+}
+
 std::vector<std::string> caseNames() {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(TAVIR_GOLDEN_CASES)) {
-    if (entry.is_directory()) names.push_back(entry.path().filename().string());
+    if (entry.is_directory() && appliesHere(entry.path()))
+      names.push_back(entry.path().filename().string());
   }
   std::sort(names.begin(), names.end());
   return names;
@@ -134,13 +195,14 @@ TEST_P(Golden, RunMatches) {
   std::string binary = programUnderTest();
   if (fs::exists(caseFolder / "alone")) {
     fs::create_directories(fs::path(work) / "bin");
-    binary = (fs::path(work) / "bin" / "tavir").string();
+    binary = (fs::path(work) / "bin" / ("tavir" + fs::path(programUnderTest()).extension().string())).string();
     fs::copy_file(programUnderTest(), binary);
   }
   std::vector<std::string> environment = {"PATH=/usr/bin:/bin"};
+  addWrapperEnvironment(environment);
   std::istringstream envLines(readFileBytes((caseFolder / "env").string()));
   for (std::string line; std::getline(envLines, line);) {
-    line = replaceAll(trimmed(line), "@DIR@", runFolder.string());
+    line = replaceAll(trimmed(line), "@DIR@", folderOnHost(runFolder.string()));
     if (line.empty()) continue;
     auto same = std::find_if(environment.begin(), environment.end(), [&](const std::string& e) {
       return e.substr(0, e.find('=')) == line.substr(0, line.find('='));
@@ -149,19 +211,26 @@ TEST_P(Golden, RunMatches) {
     environment.push_back(line);
   }
 
-  ProgramRun run = runWrapped(binary, splitArgs(readFileBytes((caseFolder / "args").string())),
-                              runFolder.string(), environment);
+  std::vector<std::string> args = splitArgs(readFileBytes((caseFolder / "args").string()));
+  for (std::string& arg : args) arg = replaceAll(arg, "@DIR@", folderOnHost(runFolder.string()));
+  ProgramRun run = runWrapped(binary, args, runFolder.string(), environment);
   std::map<std::string, std::string> left = filesBelow(runFolder);
+  std::map<std::string, std::string> written;
+  for (const auto& [name, bytes] : left) {
+    auto input = inputs.find(name);
+    if (input == inputs.end() || input->second != bytes) written[name] = bytes;
+  }
+  keepOutputs(GetParam(), written);
 
   const fs::path expected = caseFolder / "expected";
   if (std::getenv("TAVIR_GOLDEN_UPDATE") != nullptr) {
     fs::remove_all(expected);
     fs::create_directories(expected / "files");
-    writeFileBytes((expected / "screen").string(), run.screen);
+    // Kept in the LF form of every host but Windows.
+    writeFileBytes((expected / "screen").string(),
+                   windowsHost() ? replaceAll(run.screen, "\r\n", "\n") : run.screen);
     writeFileBytes((expected / "status").string(), std::to_string(run.status) + "\n");
-    for (const auto& [name, bytes] : left) {
-      auto input = inputs.find(name);
-      if (input != inputs.end() && input->second == bytes) continue;
+    for (const auto& [name, bytes] : written) {
       fs::create_directories((expected / "files" / name).parent_path());
       writeFileBytes((expected / "files" / name).string(), bytes);
     }
@@ -170,7 +239,7 @@ TEST_P(Golden, RunMatches) {
   }
 
   bool ok = true;
-  std::string screenDiff = firstDifference(readFileBytes((expected / "screen").string()), run.screen);
+  std::string screenDiff = firstDifference(screenOnHost(readFileBytes((expected / "screen").string())), run.screen);
   if (!screenDiff.empty()) {
     ADD_FAILURE() << "screen: " << screenDiff;
     ok = false;
@@ -214,13 +283,16 @@ TEST_P(Example, AssemblesToItsObjectFile) {
   const std::string work = makeTemporaryFolder("tavir-example-");
   ASSERT_FALSE(work.empty());
   fs::copy_file(examples / (GetParam() + ".ASM"), fs::path(work) / (GetParam() + ".ASM"));
-  ProgramRun run = runWrapped(programUnderTest(), {GetParam()}, work, {"PATH=/usr/bin:/bin"});
+  std::vector<std::string> environment = {"PATH=/usr/bin:/bin"};
+  addWrapperEnvironment(environment);
+  ProgramRun run = runWrapped(programUnderTest(), {GetParam()}, work, environment);
   EXPECT_EQ(0, run.status);
   EXPECT_NE(std::string::npos, run.screen.find("Assembly complete -- no errors detected."))
       << run.screen;
   std::string want = readFileBytes((examples / "expected" / (GetParam() + ".OBJ")).string());
   std::string got = readFileBytes((fs::path(work) / (GetParam() + ".OBJ")).string());
   EXPECT_EQ("", firstDifference(want, got));
+  keepOutputs("example-" + GetParam(), {{GetParam() + ".OBJ", got}});
   fs::remove_all(work);
 }
 

@@ -109,12 +109,3 @@ std::string firstDifference(const std::string& expected, const std::string& actu
     << visible(expected.substr(from, 120)) << "\n  actual:   " << visible(actual.substr(from, 120));
   return s.str();
 }
-
-std::string makeTemporaryFolder(const std::string& prefix) {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base ? base : "/tmp") + "/" + prefix + "XXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  char* made = mkdtemp(buffer.data());
-  return made ? std::string(made) : std::string();
-}

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temporary_folder.h"
+
 struct ProgramRun {
   int status = -1;     // exit status, or 128 + signal
   std::string screen;  // standard output
@@ -21,5 +23,3 @@ void writeFileBytes(const std::string& path, const std::string& bytes);
 std::string visible(const std::string& bytes);
 // Where two texts first differ, shown with some context; empty when equal.
 std::string firstDifference(const std::string& expected, const std::string& actual);
-// A fresh folder under the system's temporary folder.
-std::string makeTemporaryFolder(const std::string& prefix);

@@ -1,17 +1,19 @@
 #include "cmdline/command_line.h"
 
-#include <unistd.h>
-
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/process.h"
-#include "tests/support/run_program.h"
 #include "tests/support/state_fixture.h"
+#include "tests/support/temporary_folder.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // Runs the command line on `words` in a fresh folder, so that -W and -E have
 // somewhere to create their files.
@@ -21,12 +23,16 @@ class CommandLine : public StateTest {
     StateTest::SetUp();
     folder = makeTemporaryFolder("tavir-cmdline-");
     ASSERT_FALSE(folder.empty());
-    ASSERT_EQ(0, chdir(folder.c_str()));
+    previous = fs::current_path();
+    fs::current_path(folder);
   }
   void TearDown() override {
-    ASSERT_EQ(0, chdir("/"));
+    // Open files would keep a Windows folder from going away.
+    closeTextOutput(state.listingFile);
+    closeTextOutput(state.errorFile);
+    fs::current_path(previous);
     std::error_code failed;
-    std::filesystem::remove_all(folder, failed);
+    fs::remove_all(folder, failed);
     ASSERT_FALSE(failed);
   }
   void parse(std::vector<std::string> words) {
@@ -37,7 +43,8 @@ class CommandLine : public StateTest {
     setProcessArguments(static_cast<int>(pointers.size()), pointers.data());
     parseCommandLine();
   }
-  std::string folder;
+  fs::path folder;
+  fs::path previous;
   std::vector<std::string> arguments;
   std::vector<char*> pointers;
 };
@@ -97,8 +104,8 @@ TEST_F(CommandLine, SwitchesInEitherFormAndCase) {
               state.hexSwitch);
   EXPECT_TRUE(state.listingFileOpen);
   EXPECT_TRUE(state.errorFileOpen);
-  EXPECT_EQ(0, access("PROG.TMP", F_OK));
-  EXPECT_EQ(0, access("PROG.ERR", F_OK));
+  EXPECT_TRUE(fs::exists("PROG.TMP"));
+  EXPECT_TRUE(fs::exists("PROG.ERR"));
 }
 
 TEST_F(CommandLine, ImageAndObjectAlwaysTakeTheSourceName) {
@@ -119,7 +126,7 @@ TEST_F(CommandLine, OnlySwitchesPrintTheUsageAndCreateNothing) {
   parse({"-e", "sample"});
   EXPECT_TRUE(isEmpty(state.sourceFileName));
   EXPECT_NE(std::string::npos, capturedScreen.find("usage: tavir progname"));
-  EXPECT_NE(0, access("sample", F_OK));
+  EXPECT_FALSE(fs::exists("sample"));
   EXPECT_FALSE(state.errorFileOpen);
 }
 

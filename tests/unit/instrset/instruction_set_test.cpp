@@ -4,7 +4,6 @@
 #include <random>
 #include <string>
 
-#include "instrset/environment.h"
 #include "tests/support/state_fixture.h"
 
 namespace {
@@ -90,27 +89,6 @@ TEST_F(InstructionSet, TableHoldsAtMostTwoHundredFiftyEntries) {
   EXPECT_TRUE(addInstructionEntry("; a comment still fits"));
   EXPECT_FALSE(addInstructionEntry("NOP 00"));
   EXPECT_EQ(MAX_INSTRUCTIONS, state.instructionCount);
-}
-
-TEST_F(InstructionSet, PathVariableIsTheFirstStringHoldingPathEquals) {
-  struct Case {
-    std::vector<const char*> environment;
-    const char* list;
-  };
-  const Case cases[] = {
-      {{"HOME=/root", "path = c:\\tools", "PATH=D:\\"}, "C:\\TOOLS"},
-      {{"XPATH=C:\\A", "PATH=B"}, "=C:\\A"},
-      {{"HOME=/root", "XPATH=C:\\A"}, "XC:\\A"},
-      {{"HOME=/root", "TERM=x"}, ""},
-      {{"PATH=a\tb"}, "A\tB"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.list);
-    clearenv();
-    for (const char* e : c.environment) putenv(const_cast<char*>(e));
-    EXPECT_EQ(c.list, textView(readPathVariable()));
-  }
-  clearenv();
 }
 
 }  // namespace

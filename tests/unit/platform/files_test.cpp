@@ -1,96 +1,7 @@
-// The file layer against real files in a temporary folder, which is also the
-// current folder so that relative DOS-style names can be used.
-#include "platform/files.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <iterator>
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
-
-#include "tests/support/run_program.h"
+// The file layer as every host gives it.
+#include "tests/unit/platform/files_fixture.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-class PlatformFiles : public ::testing::Test {
- protected:
-  void SetUp() override {
-    folder = makeTemporaryFolder("tavir-files-");
-    ASSERT_FALSE(folder.empty());
-    previous = fs::current_path();
-    fs::current_path(folder);
-  }
-
-  void TearDown() override {
-    fs::current_path(previous);
-    std::error_code ignored;
-    fs::permissions(folder / "locked", fs::perms::owner_all, ignored);
-    fs::remove_all(folder, ignored);
-  }
-
-  static void writeFile(const std::string& name, const std::string& bytes) {
-    std::ofstream out(name, std::ios::binary);
-    out << bytes;
-  }
-
-  static std::string readFile(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
-  static std::vector<std::string> entries() {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator("."))
-      names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  // Every line of the file as the assembler reads it.
-  static std::vector<std::string> readLines(const std::string& name, std::size_t capacity = 255) {
-    std::vector<std::string> lines;
-    TextInputFile file{};
-    EXPECT_EQ(openTextInput(file, name), 0);
-    std::vector<char> line(capacity + 1);
-    for (;;) {
-      bool atEnd = false;
-      EXPECT_EQ(textInputAtEnd(file, atEnd), 0);
-      if (atEnd || lines.size() > 10) break;
-      std::size_t length = 99;
-      EXPECT_EQ(readTextLine(file, line.data(), capacity, length), 0);
-      lines.emplace_back(line.data(), length);
-    }
-    // Reading past the end gives an empty line.
-    std::size_t length = 99;
-    EXPECT_EQ(readTextLine(file, line.data(), capacity, length), 0);
-    EXPECT_EQ(length, 0u);
-    EXPECT_EQ(closeTextInput(file), 0);
-    return lines;
-  }
-
-  static int createAndClose(const std::string& name) {
-    TextOutputFile file{};
-    int code = createTextOutput(file, name);
-    if (code == 0) code = closeTextOutput(file);
-    return code;
-  }
-
-  fs::path folder;
-  fs::path previous;
-};
-
-using Lines = std::vector<std::string>;
 
 TEST_F(PlatformFiles, SplitsLinesAtEveryKindOfLineEnd) {
   const std::string edge(65535, 'x');  // fills the read buffer but its last byte
@@ -189,35 +100,6 @@ TEST_F(PlatformFiles, WritesBinaryBlocks) {
   EXPECT_EQ(readFile("OUT.BIN"), std::string(bytes.begin(), bytes.end()));
 }
 
-TEST_F(PlatformFiles, ResolvesNamesCaseInsensitively) {
-  writeFile("sample.asm", "lower");
-  writeFile("abc", "lower");
-  writeFile("ABC", "upper");
-  fs::create_directory("Sub");
-  writeFile("Sub/Inc.Asm", "included");
-  std::string absolute = (folder / "SUB" / "INC.ASM").string();
-  std::replace(absolute.begin(), absolute.end(), '/', '\\');
-  struct Case {
-    const char* name;
-    const char* content;
-  } cases[] = {
-      {"SAMPLE.ASM", "lower"},
-      {"sample.asm", "lower"},
-      {"ABC", "upper"},  // an exact match wins
-      {"abc", "lower"},
-      {"Abc", "upper"},  // else the first match in byte order
-      {"sub\\INC.ASM", "included"},
-      {"C:SUB\\inc.asm", "included"},
-      {"SUB/./inc.asm", "included"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(readLines(c.name), Lines{c.content});
-  }
-  EXPECT_EQ(readLines(absolute), Lines{"included"});
-  EXPECT_EQ(readLines("d:" + absolute), Lines{"included"});
-}
-
 TEST_F(PlatformFiles, CreatingReplacesTheEntryThatMatchesIgnoringCase) {
   writeFile("prog.obj", "old contents");
   TextOutputFile file{};
@@ -260,7 +142,7 @@ TEST_F(PlatformFiles, DirectorySearchTakesWildcardsAndFindsFolders) {
       {"SAMPLE.ASM", true},    {"*.ASM", true},          {"S?MPLE.ASM", true},
       {"*", true},             {"SAMPLE.*", true},       {"*MPL*", true},
       {"SAMPLE.AS?", true},    {"INCLUDE", true},        {"INC*", true},
-      {"include\\*.INC", true}, {"C:INCLUDE\\DEFS.INC", true},
+      {"include\\*.INC", true},
       {"*.OBJ", false},        {"?.ASM", false},         {"SAMPLE.ASM?", false},
       {"SAMPLE", false},       {"", false},              {"MISSING\\*", false},
       {"*\\DEFS.INC", false},  // wildcards count in the last component only
@@ -283,7 +165,6 @@ TEST_F(PlatformFiles, OtherOperationsTakeWildcardsLiterally) {
 TEST_F(PlatformFiles, GivesDosResultCodes) {
   writeFile("sample.asm", "");
   fs::create_directory("Folder");
-  ASSERT_EQ(mkfifo("pipe", 0600), 0);
   TextInputFile input{};
   TextOutputFile output{};
   BinaryOutputFile binary{};
@@ -297,8 +178,6 @@ TEST_F(PlatformFiles, GivesDosResultCodes) {
       {"open in a missing folder", [&] { return openTextInput(input, "NOWHERE\\X.ASM"); }, 3},
       {"open below a file", [&] { return openTextInput(input, "SAMPLE.ASM\\X"); }, 3},
       {"open a folder", [&] { return openTextInput(input, "FOLDER"); }, 5},
-      {"open an endless device", [&] { return openTextInput(input, "/dev/zero"); }, 5},
-      {"open a FIFO without a writer", [&] { return openTextInput(input, "PIPE"); }, 5},
       {"create a folder", [&] { return createTextOutput(output, "folder"); }, 5},
       {"create in a missing folder", [&] { return createTextOutput(output, "NOWHERE\\X"); }, 3},
       {"create binary in a missing folder", [&] { return createBinaryOutput(binary, "NO\\X"); }, 3},
@@ -363,53 +242,17 @@ TEST_F(PlatformFiles, RunningOutOfHandlesGivesCode4) {
   EXPECT_EQ(createAndClose("out.txt"), 0);
 }
 
-TEST_F(PlatformFiles, FailedWritesGiveCode101) {
-  TextOutputFile buffered{};
-  ASSERT_EQ(createTextOutput(buffered, "/dev/full"), 0);
-  EXPECT_EQ(writeText(buffered, "lost"), 0);  // still in the buffer
-  EXPECT_EQ(closeTextOutput(buffered), 101);
-  EXPECT_EQ(buffered.slot, 0);
-
-  TextOutputFile through{};
-  ASSERT_EQ(createTextOutput(through, "\\DEV\\FULL"), 0);
-  EXPECT_EQ(writeLineEnd(through), 0);
-  EXPECT_EQ(flushTextOutput(through), 101);
-  EXPECT_EQ(writeText(through, "x"), 101);  // a failed output stays failed
-  EXPECT_EQ(closeTextOutput(through), 101);
-
-  TextOutputFile large{};
-  ASSERT_EQ(createTextOutput(large, "/dev/full"), 0);
-  EXPECT_EQ(writeText(large, std::string(70000, 'z')), 101);  // the buffer overflowed
-  EXPECT_EQ(closeTextOutput(large), 101);
-
-  BinaryOutputFile binary{};
-  ASSERT_EQ(createBinaryOutput(binary, "/dev/full"), 0);
-  uint8_t bytes[16] = {};
-  std::size_t written = 99;
-  EXPECT_EQ(writeBinaryBlock(binary, bytes, sizeof bytes, written), 101);
-  EXPECT_EQ(written, 0u);
-  EXPECT_EQ(closeBinaryOutput(binary), 0);
-}
-
-TEST_F(PlatformFiles, RefusedPermissionGivesCode5) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may read and write anything";
-  writeFile("secret.txt", "x");
-  fs::permissions("secret.txt", fs::perms::none);
-  fs::create_directory("locked");
-  fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec);
-  TextInputFile input{};
-  EXPECT_EQ(openTextInput(input, "SECRET.TXT"), 5);
-  EXPECT_EQ(createAndClose("SECRET.TXT"), 5);
-  EXPECT_EQ(createAndClose("LOCKED\\NEW.TXT"), 5);
-}
-
 // A protected file must stay allocated for the whole test program: were its inode
 // freed and reused, a later test's file would count as protected.
-void holdOpen(const std::string& name) { ASSERT_GE(open(name.c_str(), O_RDONLY), 0); }
+void holdOpen(const std::string& name) {
+  static std::vector<std::ifstream> held;
+  held.emplace_back(name, std::ios::binary);
+  ASSERT_TRUE(held.back().is_open());
+}
 
 TEST_F(PlatformFiles, RefusesToTouchAProtectedInput) {
   writeFile("prog.asm", "source");
-  ASSERT_EQ(link("prog.asm", "alias.asm"), 0);
+  fs::create_hard_link("prog.asm", "alias.asm");
   writeFile("other.txt", "other");
   holdOpen("prog.asm");
   protectInputFile("PROG.ASM");

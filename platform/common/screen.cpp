@@ -1,0 +1,50 @@
+#include "platform/common/screen.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/console.h"
+#include "platform/result_codes.h"
+
+namespace {
+
+constexpr std::size_t SCREEN_BUFFER_SIZE = 16 * 1024;
+
+char screenBuffer[SCREEN_BUFFER_SIZE];
+std::size_t screenFilled = 0;
+bool flushAtExitInstalled = false;
+
+void flushForExit() { screenFlush(); }
+
+}  // namespace
+
+void flushScreenAtExit() {
+  if (flushAtExitInstalled) return;
+  flushAtExitInstalled = true;
+  std::atexit(flushForExit);
+}
+
+int screenWrite(std::string_view text) {
+  flushScreenAtExit();
+  int code = 0;
+  while (!text.empty()) {
+    std::size_t room = SCREEN_BUFFER_SIZE - screenFilled;
+    std::size_t part = text.size() < room ? text.size() : room;
+    std::memcpy(screenBuffer + screenFilled, text.data(), part);
+    screenFilled += part;
+    text.remove_prefix(part);
+    if (screenFilled == SCREEN_BUFFER_SIZE && screenFlush() != 0) code = WRITE_ERROR;
+  }
+  return code;
+}
+
+int screenLineEnd() {
+  if (screenWrite(hostScreenLineEnd()) != 0) return WRITE_ERROR;
+  return hostScreenIsInteractive() ? screenFlush() : 0;
+}
+
+int screenFlush() {
+  std::size_t count = screenFilled;
+  screenFilled = 0;  // a screen that cannot be written loses the text
+  return hostScreenWrite(screenBuffer, count) ? 0 : WRITE_ERROR;
+}

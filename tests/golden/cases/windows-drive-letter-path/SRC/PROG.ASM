@@ -1,0 +1,3 @@
+START   MOV  A,#01
+LOOP    JNZ  LOOP
+        JMP  START

@@ -1,0 +1,92 @@
+// The file layer where only a POSIX host goes: names resolved without regard to case
+// against a file system that has case, drives dropped, devices, FIFOs and permissions.
+#include "tests/unit/platform/files_fixture.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+TEST_F(PlatformFiles, ResolvesNamesCaseInsensitively) {
+  writeFile("sample.asm", "lower");
+  writeFile("abc", "lower");
+  writeFile("ABC", "upper");
+  fs::create_directory("Sub");
+  writeFile("Sub/Inc.Asm", "included");
+  std::string absolute = (folder / "SUB" / "INC.ASM").string();
+  std::replace(absolute.begin(), absolute.end(), '/', '\\');
+  struct Case {
+    const char* name;
+    const char* content;
+  } cases[] = {
+      {"SAMPLE.ASM", "lower"},
+      {"sample.asm", "lower"},
+      {"ABC", "upper"},  // an exact match wins
+      {"abc", "lower"},
+      {"Abc", "upper"},  // else the first match in byte order
+      {"sub\\INC.ASM", "included"},
+      {"C:SUB\\inc.asm", "included"},
+      {"SUB/./inc.asm", "included"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(readLines(c.name), Lines{c.content});
+  }
+  EXPECT_EQ(readLines(absolute), Lines{"included"});
+  EXPECT_EQ(readLines("d:" + absolute), Lines{"included"});
+}
+
+TEST_F(PlatformFiles, FailedWritesGiveCode101) {
+  TextOutputFile buffered{};
+  ASSERT_EQ(createTextOutput(buffered, "/dev/full"), 0);
+  EXPECT_EQ(writeText(buffered, "lost"), 0);  // still in the buffer
+  EXPECT_EQ(closeTextOutput(buffered), 101);
+  EXPECT_EQ(buffered.slot, 0);
+
+  TextOutputFile through{};
+  ASSERT_EQ(createTextOutput(through, "\\DEV\\FULL"), 0);
+  EXPECT_EQ(writeLineEnd(through), 0);
+  EXPECT_EQ(flushTextOutput(through), 101);
+  EXPECT_EQ(writeText(through, "x"), 101);  // a failed output stays failed
+  EXPECT_EQ(closeTextOutput(through), 101);
+
+  TextOutputFile large{};
+  ASSERT_EQ(createTextOutput(large, "/dev/full"), 0);
+  EXPECT_EQ(writeText(large, std::string(70000, 'z')), 101);  // the buffer overflowed
+  EXPECT_EQ(closeTextOutput(large), 101);
+
+  BinaryOutputFile binary{};
+  ASSERT_EQ(createBinaryOutput(binary, "/dev/full"), 0);
+  uint8_t bytes[16] = {};
+  std::size_t written = 99;
+  EXPECT_EQ(writeBinaryBlock(binary, bytes, sizeof bytes, written), 101);
+  EXPECT_EQ(written, 0u);
+  EXPECT_EQ(closeBinaryOutput(binary), 0);
+}
+
+TEST_F(PlatformFiles, RefusedPermissionGivesCode5) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may read and write anything";
+  writeFile("secret.txt", "x");
+  fs::permissions("secret.txt", fs::perms::none);
+  fs::create_directory("locked");
+  fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec);
+  TextInputFile input{};
+  EXPECT_EQ(openTextInput(input, "SECRET.TXT"), 5);
+  EXPECT_EQ(createAndClose("SECRET.TXT"), 5);
+  EXPECT_EQ(createAndClose("LOCKED\\NEW.TXT"), 5);
+}
+
+TEST_F(PlatformFiles, DropsTheDriveOfANameAndRefusesEndlessInputs) {
+  writeFile("sample.asm", "");
+  fs::create_directory("Include");
+  writeFile("Include/defs.inc", "");
+  ASSERT_EQ(mkfifo("pipe", 0600), 0);
+  EXPECT_TRUE(directoryEntryExists("C:INCLUDE\\DEFS.INC"));
+  EXPECT_TRUE(directoryEntryExists("d:*.asm"));
+  TextInputFile input{};
+  EXPECT_EQ(openTextInput(input, "/dev/zero"), 5);  // an endless device
+  EXPECT_EQ(openTextInput(input, "PIPE"), 5);       // a FIFO without a writer
+  EXPECT_EQ(input.slot, 0);
+}
+
+}  // namespace
