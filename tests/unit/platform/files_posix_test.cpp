@@ -65,15 +65,28 @@ TEST_F(PlatformFiles, FailedWritesGiveCode101) {
 }
 
 TEST_F(PlatformFiles, RefusedPermissionGivesCode5) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may read and write anything";
   writeFile("secret.txt", "x");
   fs::permissions("secret.txt", fs::perms::none);
   fs::create_directory("locked");
   fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec);
-  TextInputFile input{};
-  EXPECT_EQ(openTextInput(input, "SECRET.TXT"), 5);
-  EXPECT_EQ(createAndClose("SECRET.TXT"), 5);
-  EXPECT_EQ(createAndClose("LOCKED\\NEW.TXT"), 5);
+  if (geteuid() != 0) {
+    TextInputFile input{};
+    EXPECT_EQ(openTextInput(input, "SECRET.TXT"), 5);
+    EXPECT_EQ(createAndClose("SECRET.TXT"), 5);
+    EXPECT_EQ(createAndClose("LOCKED\\NEW.TXT"), 5);
+    return;
+  }
+  // Root may read and write anything: the same checks, as the user nobody.
+  EXPECT_EXIT(
+      {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(90);
+        TextInputFile input{};
+        if (openTextInput(input, "SECRET.TXT") != 5) _exit(91);
+        if (createAndClose("SECRET.TXT") != 5) _exit(92);
+        if (createAndClose("LOCKED\\NEW.TXT") != 5) _exit(93);
+        _exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(PlatformFiles, DropsTheDriveOfANameAndRefusesEndlessInputs) {
