@@ -312,6 +312,38 @@ int closeTextInput(TextInputFile& file) {
   return closeSlot(file.slot, SlotKind::TEXT_INPUT);
 }
 
+// ---- Creating ----------------------------------------------------------------------
+
+namespace {
+
+int createOutput(int32_t& handle, std::string_view name, SlotKind kind) {
+  handle = 0;
+  int index = freeSlot();
+  if (index == 0) return TOO_MANY_OPEN_FILES;
+  HostHandle created = 0;
+  int code = hostCreate(name, created);
+  if (code != 0) return code;
+  claimSlot(index, kind, created, FileIdentity{});
+  handle = index;
+  return 0;
+}
+
+}  // namespace
+
+int createTextOutput(TextOutputFile& file, std::string_view name) {
+  file.slot = 0;
+  int code;
+  if (injectedFault("create", freeSlot(), name, code)) return code;
+  return createOutput(file.slot, name, SlotKind::TEXT_OUTPUT);
+}
+
+int createBinaryOutput(BinaryOutputFile& file, std::string_view name) {
+  file.slot = 0;
+  int code;
+  if (injectedFault("create", freeSlot(), name, code)) return code;
+  return createOutput(file.slot, name, SlotKind::BINARY_OUTPUT);
+}
+
 // ---- Text output -----------------------------------------------------------------
 
 int writeText(TextOutputFile& file, std::string_view text) {

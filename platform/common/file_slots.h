@@ -48,6 +48,8 @@ int hostRead(HostHandle handle, unsigned char* buffer, std::size_t capacity,
 bool hostWriteAll(HostHandle handle, const unsigned char* bytes, std::size_t count,
                   std::size_t& written);
 bool hostClose(HostHandle handle);
+// Creates (or replaces) the file for writing, unless it is refused as an input.
+int hostCreate(std::string_view name, HostHandle& handle);
 // The identity of the file a host path leads to; false when there is none.
 bool hostIdentity(const std::string& path, FileIdentity& identity);
 // True when the host separates folders with "\" as well as "/".

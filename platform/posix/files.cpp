@@ -148,24 +148,16 @@ bool hostIdentity(const std::string& path, FileIdentity& identity) {
 // Names are mapped to "/" before the shared layer sees them.
 bool hostBackslashSeparates() { return false; }
 
-namespace {
-
-int createOutput(int32_t& handle, std::string_view name, SlotKind kind) {
-  handle = 0;
-  int index = freeSlot();
-  if (index == 0) return TOO_MANY_OPEN_FILES;
+int hostCreate(std::string_view name, HostHandle& handle) {
   std::string path = resolveName(name);
   if (isRefused(mapName(name), path)) return ACCESS_DENIED;
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return codeForError(errno, path);
-  claimSlot(index, kind, fd, FileIdentity{});
-  handle = index;
+  handle = fd;
   return 0;
 }
 
-}  // namespace
-
-// ---- Opening and creating ---------------------------------------------------------
+// ---- Opening ------------------------------------------------------------------------
 
 int openTextInput(TextInputFile& file, std::string_view name) {
   file.slot = 0;
@@ -187,20 +179,6 @@ int openTextInput(TextInputFile& file, std::string_view name) {
   claimSlot(index, SlotKind::TEXT_INPUT, fd, identityOf(info));
   file.slot = index;
   return 0;
-}
-
-int createTextOutput(TextOutputFile& file, std::string_view name) {
-  file.slot = 0;
-  int code;
-  if (injectedFault("create", freeSlot(), name, code)) return code;
-  return createOutput(file.slot, name, SlotKind::TEXT_OUTPUT);
-}
-
-int createBinaryOutput(BinaryOutputFile& file, std::string_view name) {
-  file.slot = 0;
-  int code;
-  if (injectedFault("create", freeSlot(), name, code)) return code;
-  return createOutput(file.slot, name, SlotKind::BINARY_OUTPUT);
 }
 
 // ---- Names as a whole --------------------------------------------------------------

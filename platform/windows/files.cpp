@@ -72,10 +72,9 @@ bool isRefusedName(std::string_view name) {
   return isRefused(withoutBareDrive(name), std::string(name));
 }
 
-int createOutput(int32_t& handle, std::string_view name, SlotKind kind) {
-  handle = 0;
-  int index = freeSlot();
-  if (index == 0) return TOO_MANY_OPEN_FILES;
+}  // namespace
+
+int hostCreate(std::string_view name, HostHandle& handle) {
   if (name.empty()) return FILE_NOT_FOUND;
   if (isRefusedName(name)) return ACCESS_DENIED;
   std::string path(name);
@@ -84,12 +83,9 @@ int createOutput(int32_t& handle, std::string_view name, SlotKind kind) {
   HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, SHARE_ALL, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return codeForLastError();
-  claimSlot(index, kind, hostHandle(file), FileIdentity{});
-  handle = index;
+  handle = hostHandle(file);
   return 0;
 }
-
-}  // namespace
 
 // ---- What the shared file layer asks of the host -----------------------------------
 
@@ -130,7 +126,7 @@ bool hostIdentity(const std::string& path, FileIdentity& identity) {
 
 bool hostBackslashSeparates() { return true; }
 
-// ---- Opening and creating ---------------------------------------------------------
+// ---- Opening ------------------------------------------------------------------------
 
 int openTextInput(TextInputFile& file, std::string_view name) {
   file.slot = 0;
@@ -154,20 +150,6 @@ int openTextInput(TextInputFile& file, std::string_view name) {
   claimSlot(index, SlotKind::TEXT_INPUT, hostHandle(handle), identity);
   file.slot = index;
   return 0;
-}
-
-int createTextOutput(TextOutputFile& file, std::string_view name) {
-  file.slot = 0;
-  int code;
-  if (injectedFault("create", freeSlot(), name, code)) return code;
-  return createOutput(file.slot, name, SlotKind::TEXT_OUTPUT);
-}
-
-int createBinaryOutput(BinaryOutputFile& file, std::string_view name) {
-  file.slot = 0;
-  int code;
-  if (injectedFault("create", freeSlot(), name, code)) return code;
-  return createOutput(file.slot, name, SlotKind::BINARY_OUTPUT);
 }
 
 // ---- Names as a whole --------------------------------------------------------------
