@@ -40,8 +40,7 @@ void writeWorkFile() {
     return;
   }
   LineText line{};
-  while (!atEndOfFile(temporary)) {
-    readLine(temporary, line);
+  while (readLineUnlessAtEnd(temporary, line)) {
     replaceReferences(line);
     writeFileLine(state.listingFile, textView(line));
   }

@@ -27,6 +27,11 @@ int textInputAtEnd(TextInputFile& file, bool& atEnd);
 int readTextLine(TextInputFile& file, char* buffer, std::size_t capacity,
                  std::size_t& length);
 
+// The end test and the read of the next line in one call: at the end `atEnd` is set
+// and nothing is read (nor counted as a read); otherwise as readTextLine.
+int readTextLineUnlessAtEnd(TextInputFile& file, char* buffer, std::size_t capacity,
+                            std::size_t& length, bool& atEnd);
+
 // Closing a handle that is not open does nothing and gives 0.
 int closeTextInput(TextInputFile& file);
 
@@ -34,6 +39,9 @@ int closeTextInput(TextInputFile& file);
 int createTextOutput(TextOutputFile& file, std::string_view name);
 int writeText(TextOutputFile& file, std::string_view text);
 int writeLineEnd(TextOutputFile& file);  // CR LF
+// The text and its CR LF in one call; it fails, and is counted, as writeText followed
+// by writeLineEnd would.
+int writeTextLine(TextOutputFile& file, std::string_view text);
 int closeTextOutput(TextOutputFile& file);  // flushes; 0 when not open
 // Hands what is buffered to the file now: a failure shows here, not at a later write.
 int flushTextOutput(TextOutputFile& file);

@@ -185,18 +185,20 @@ void instructionLine(FieldList& fields, const SourceLine& s) {
 
 void assembleLine(const LineText& line) {
   SourceLine s{textView(line), {}};
+  checkAbortKey();
+  // Most lines without code are comments: they need neither the ";" nor the split.
+  if (!holdsField(s.raw)) {
+    listCommentLine(s.raw);
+    return;
+  }
   const void* semicolon = std::memchr(line.bytes, ';', line.length);
   std::size_t codeLength = s.raw.size();
   if (semicolon != nullptr) {
     codeLength = static_cast<std::size_t>(static_cast<const char*>(semicolon) - line.bytes);
     s.comment = s.raw.substr(codeLength, COMMENT_LENGTH);
   }
-  checkAbortKey();
-  FieldList fields;  // filled by the splitter whenever it finds a field
-  if (!splitUpperCasedFields(s.raw.substr(0, codeLength), fields)) {
-    listCommentLine(s.raw);
-    return;
-  }
+  FieldList fields;
+  splitUpperCasedFields(s.raw.substr(0, codeLength), fields);
   ++state.lineCounter;
   std::string_view word = textView(fields.field[1]);
   if (word == "CONST") {

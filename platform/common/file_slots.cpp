@@ -131,7 +131,7 @@ bool injectedOutputFault(const char* kind, const TextOutputFile& file, std::stri
 }
 
 // Fills the input buffer anew; reaching the physical end sets `ended`.
-int refillInput(Slot& slot, unsigned char* buffer) {
+[[gnu::noinline]] int refillInput(Slot& slot, unsigned char* buffer) {
   std::size_t got = 0;
   int code = hostRead(slot.handle, buffer, BUFFER_SIZE, got);
   if (code != 0) return code;
@@ -225,18 +225,26 @@ void protectInputName(std::string_view name) { protectedNames.emplace_back(name)
 
 // ---- Text input ------------------------------------------------------------------
 
+namespace {
+
+// The end test on an open slot: an empty buffer is refilled first.
+inline int slotAtEnd(Slot& slot, unsigned char* buffer, bool& atEnd) {
+  if (!slot.ended && slot.position == slot.filled) {
+    int code = refillInput(slot, buffer);
+    if (code != 0) return code;
+  }
+  if (!slot.ended && buffer[slot.position] == CTRL_Z) slot.ended = true;
+  atEnd = slot.ended;
+  return 0;
+}
+
+}  // namespace
+
 int textInputAtEnd(TextInputFile& file, bool& atEnd) {
   atEnd = true;
   Slot* slot = openSlot(file.slot, SlotKind::TEXT_INPUT);
   if (slot == nullptr) return INVALID_HANDLE;
-  unsigned char* buffer = buffers[file.slot];
-  if (!slot->ended && slot->position == slot->filled) {
-    int code = refillInput(*slot, buffer);
-    if (code != 0) return code;
-  }
-  if (!slot->ended && buffer[slot->position] == CTRL_Z) slot->ended = true;
-  atEnd = slot->ended;
-  return 0;
+  return slotAtEnd(*slot, buffers[file.slot], atEnd);
 }
 
 namespace {
@@ -282,6 +290,56 @@ namespace {
 
 }  // namespace
 
+namespace {
+
+// The usual line: it fits, and it and the byte after its line end are in the buffer.
+// Where the processor has the vector instructions it is copied sixteen bytes at a
+// time while it is scanned (the bytes copied past its end are never read). False
+// leaves the slot as it was, for the general case.
+inline bool takeUsualLine(Slot& slot, unsigned char* buffer, char* line, std::size_t capacity,
+                          std::size_t& length) {
+  if (slot.ended) return false;
+  const unsigned char* start = buffer + slot.position;
+  const unsigned char* stop = buffer + slot.filled;
+  const unsigned char* p;
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), z = _mm_set1_epi8(CTRL_Z);
+  // Sixteen bytes are taken while they end before the last byte of the buffer and
+  // fit the line.
+  std::size_t available = static_cast<std::size_t>(stop - start);
+  std::size_t limit = available - 1 < capacity ? available - 1 : capacity;
+  if (available == 0) return false;
+  std::size_t kept = 0;
+  for (;;) {
+    if (kept + 16 > limit) return false;
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + kept));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(line + kept), bytes);
+    __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
+                                _mm_cmpeq_epi8(bytes, z));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+    if (mask != 0) {
+      p = start + kept + std::countr_zero(mask);
+      break;
+    }
+    kept += 16;
+  }
+  if (*p == CTRL_Z) return false;
+  length = static_cast<std::size_t>(p - start);
+#else
+  if (start >= stop) return false;
+  p = findLineBreak(start, stop);
+  std::size_t run = static_cast<std::size_t>(p - start);
+  if (stop - p < 2 || run > capacity || *p == CTRL_Z) return false;
+  std::memcpy(line, start, run);
+  length = run;
+#endif
+  p += (p[0] == '\r' && p[1] == '\n') ? 2 : 1;
+  slot.position = static_cast<std::size_t>(p - buffer);
+  return true;
+}
+
+}  // namespace
+
 int readTextLine(TextInputFile& file, char* line, std::size_t capacity, std::size_t& length) {
   length = 0;
   int code;
@@ -289,20 +347,23 @@ int readTextLine(TextInputFile& file, char* line, std::size_t capacity, std::siz
   Slot* slot = openSlot(file.slot, SlotKind::TEXT_INPUT);
   if (slot == nullptr) return INVALID_HANDLE;
   unsigned char* buffer = buffers[file.slot];
-  // The usual line: it fits, and it and the byte after its line end are in the buffer.
-  const unsigned char* start = buffer + slot->position;
-  const unsigned char* stop = buffer + slot->filled;
-  if (!slot->ended && start < stop) {
-    const unsigned char* p = findLineBreak(start, stop);
-    std::size_t run = static_cast<std::size_t>(p - start);
-    if (stop - p >= 2 && run <= capacity && *p != CTRL_Z) {
-      std::memcpy(line, start, run);
-      length = run;
-      p += (p[0] == '\r' && p[1] == '\n') ? 2 : 1;
-      slot->position = static_cast<std::size_t>(p - buffer);
-      return 0;
-    }
-  }
+  if (takeUsualLine(*slot, buffer, line, capacity, length)) return 0;
+  length = 0;
+  return readTextLineSlowly(slot, buffer, line, capacity, length);
+}
+
+int readTextLineUnlessAtEnd(TextInputFile& file, char* line, std::size_t capacity,
+                            std::size_t& length, bool& atEnd) {
+  length = 0;
+  atEnd = true;
+  Slot* slot = openSlot(file.slot, SlotKind::TEXT_INPUT);
+  if (slot == nullptr) return INVALID_HANDLE;
+  unsigned char* buffer = buffers[file.slot];
+  int code = slotAtEnd(*slot, buffer, atEnd);
+  if (code != 0 || atEnd) return code;
+  if (injectedFault("read", file.slot, {}, code)) return code;
+  if (takeUsualLine(*slot, buffer, line, capacity, length)) return 0;
+  length = 0;
   return readTextLineSlowly(slot, buffer, line, capacity, length);
 }
 
@@ -326,6 +387,29 @@ int writeLineEnd(TextOutputFile& file) {
   if (injectedOutputFault("write", file, "\r\n", code)) return code;
   if (openSlot(file.slot, SlotKind::TEXT_OUTPUT) == nullptr) return INVALID_HANDLE;
   return appendOutput(file.slot, "\r\n");
+}
+
+int writeTextLine(TextOutputFile& file, std::string_view text) {
+  int code;
+  if (injectedOutputFault("write", file, text, code)) return code;
+  if (openSlot(file.slot, SlotKind::TEXT_OUTPUT) == nullptr) return INVALID_HANDLE;
+  Slot& slot = slots[file.slot];
+  bool roomy = !slot.failed && text.size() + 2 < BUFFER_SIZE - slot.filled;
+#ifdef TAVIR_FAULT_INJECTION
+  roomy = false;  // the two writes are counted and may fail one by one
+#endif
+  if (!roomy) {
+    code = appendOutput(file.slot, text);
+    if (code != 0) return code;
+    if (injectedOutputFault("write", file, "\r\n", code)) return code;
+    return appendOutput(file.slot, "\r\n");
+  }
+  unsigned char* end = buffers[file.slot] + slot.filled;
+  std::memcpy(end, text.data(), text.size());
+  end[text.size()] = '\r';
+  end[text.size() + 1] = '\n';
+  slot.filled += text.size() + 2;
+  return 0;
 }
 
 int flushTextOutput(TextOutputFile& file) {
