@@ -122,7 +122,9 @@ void clearScreen() {
   if (screenTerminal()) screenWrite("\x1b[2J\x1b[H");
 }
 
-int screenWrite(std::string_view text) {
+namespace {
+
+[[gnu::noinline]] int screenWriteSlowly(std::string_view text) {
   installExitHook();
   int code = 0;
   while (!text.empty()) {
@@ -134,6 +136,18 @@ int screenWrite(std::string_view text) {
     if (screenFilled == SCREEN_BUFFER_SIZE && screenFlush() != 0) code = WRITE_ERROR;
   }
   return code;
+}
+
+}  // namespace
+
+// A text that leaves room in the buffer is only copied; one that fills it takes the
+// loop, which flushes at the same byte as ever.
+int screenWrite(std::string_view text) {
+  if (!exitHookInstalled || text.size() >= SCREEN_BUFFER_SIZE - screenFilled)
+    return screenWriteSlowly(text);
+  std::memcpy(screenBuffer + screenFilled, text.data(), text.size());
+  screenFilled += text.size();
+  return 0;
 }
 
 int screenLineEnd() {
