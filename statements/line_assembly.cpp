@@ -186,19 +186,19 @@ void instructionLine(FieldList& fields, const SourceLine& s) {
 void assembleLine(const LineText& line) {
   SourceLine s{textView(line), {}};
   checkAbortKey();
-  // Most lines without code are comments: they need neither the ";" nor the split.
-  if (!holdsField(s.raw)) {
+  // The splitter stops at the first ";", so the whole line gives the fields of its
+  // code part; the comment is looked for only when a listing line will show it.
+  if (!holdsField(s.raw)) {  // most lines without code are comments
     listCommentLine(s.raw);
     return;
   }
-  const void* semicolon = std::memchr(line.bytes, ';', line.length);
-  std::size_t codeLength = s.raw.size();
-  if (semicolon != nullptr) {
-    codeLength = static_cast<std::size_t>(static_cast<const char*>(semicolon) - line.bytes);
-    s.comment = s.raw.substr(codeLength, COMMENT_LENGTH);
-  }
   FieldList fields;
-  splitUpperCasedFields(s.raw.substr(0, codeLength), fields);
+  splitUpperCasedFields(s.raw, fields);
+  if (state.listingFileOpen) {
+    const char* semicolon = static_cast<const char*>(std::memchr(line.bytes, ';', line.length));
+    if (semicolon != nullptr)
+      s.comment = s.raw.substr(static_cast<std::size_t>(semicolon - line.bytes), COMMENT_LENGTH);
+  }
   ++state.lineCounter;
   std::string_view word = textView(fields.field[1]);
   if (word == "CONST") {

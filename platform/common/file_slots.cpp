@@ -77,7 +77,13 @@ inline int appendOutput(int32_t index, std::string_view text) {
   Slot& slot = slots[index];
   if (slot.failed || text.size() >= BUFFER_SIZE - slot.filled)
     return appendOutputSlowly(index, text);
-  std::memcpy(buffers[index] + slot.filled, text.data(), text.size());
+  unsigned char* end = buffers[index] + slot.filled;
+  if (text.size() <= 2) {  // the object and hex dump write a cell, or a blank, at a time
+    if (text.size() > 0) end[0] = static_cast<unsigned char>(text[0]);
+    if (text.size() == 2) end[1] = static_cast<unsigned char>(text[1]);
+  } else {
+    std::memcpy(end, text.data(), text.size());
+  }
   slot.filled += text.size();
   return 0;
 }
