@@ -106,7 +106,7 @@ bool splitUpperCasedFields(std::string_view text, FieldList& fields) {
   return split<true>(text, fields);
 }
 
-bool holdsField(std::string_view text) {
+bool holdsFieldAfterBlanks(std::string_view text) {
   const char* end = text.data() + text.size();
   const char* p = skipBlanks(text.data(), end);
   return p != end && *p != ';';

@@ -181,17 +181,10 @@ void instructionLine(FieldList& fields, const SourceLine& s) {
   reportError("Syntax error>>> ", s.raw);
 }
 
-}  // namespace
-
-void assembleLine(const LineText& line) {
+// The splitter stops at the first ";", so the whole line gives the fields of its code
+// part; the comment is looked for only when a listing line will show it.
+[[gnu::noinline]] void assembleStatement(const LineText& line) {
   SourceLine s{textView(line), {}};
-  checkAbortKey();
-  // The splitter stops at the first ";", so the whole line gives the fields of its
-  // code part; the comment is looked for only when a listing line will show it.
-  if (!holdsField(s.raw)) {  // most lines without code are comments
-    listCommentLine(s.raw);
-    return;
-  }
   FieldList fields;
   splitUpperCasedFields(s.raw, fields);
   if (state.listingFileOpen) {
@@ -212,5 +205,17 @@ void assembleLine(const LineText& line) {
     includeFileLine(fields);
   } else {
     instructionLine(fields, s);
+  }
+}
+
+}  // namespace
+
+// Most lines without code are comments: they take the short way.
+void assembleLine(const LineText& line) {
+  checkAbortKey();
+  if (holdsField(textView(line))) {
+    assembleStatement(line);
+  } else {
+    listCommentLine(textView(line));
   }
 }

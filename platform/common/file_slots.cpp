@@ -358,8 +358,11 @@ int readTextLine(TextInputFile& file, char* line, std::size_t capacity, std::siz
   return readTextLineSlowly(slot, buffer, line, capacity, length);
 }
 
-int readTextLineUnlessAtEnd(TextInputFile& file, char* line, std::size_t capacity,
-                            std::size_t& length, bool& atEnd) {
+namespace {
+
+[[gnu::noinline]] int readTextLineUnlessAtEndSlowly(TextInputFile& file, char* line,
+                                                   std::size_t capacity, std::size_t& length,
+                                                   bool& atEnd) {
   length = 0;
   atEnd = true;
   Slot* slot = openSlot(file.slot, SlotKind::TEXT_INPUT);
@@ -371,6 +374,28 @@ int readTextLineUnlessAtEnd(TextInputFile& file, char* line, std::size_t capacit
   if (takeUsualLine(*slot, buffer, line, capacity, length)) return 0;
   length = 0;
   return readTextLineSlowly(slot, buffer, line, capacity, length);
+}
+
+}  // namespace
+
+// The usual line of an open file in the middle of its buffer takes a short path that
+// calls nothing; every other case, and every read the fault-injection build counts,
+// the general one.
+int readTextLineUnlessAtEnd(TextInputFile& file, char* line, std::size_t capacity,
+                            std::size_t& length, bool& atEnd) {
+#ifndef TAVIR_FAULT_INJECTION
+  int32_t index = file.slot;
+  if (index >= 1 && index <= SLOT_COUNT) {
+    Slot& slot = slots[index];
+    unsigned char* buffer = buffers[index];
+    if (slot.kind == SlotKind::TEXT_INPUT && !slot.ended && slot.position < slot.filled &&
+        buffer[slot.position] != CTRL_Z && takeUsualLine(slot, buffer, line, capacity, length)) {
+      atEnd = false;
+      return 0;
+    }
+  }
+#endif
+  return readTextLineUnlessAtEndSlowly(file, line, capacity, length, atEnd);
 }
 
 int closeTextInput(TextInputFile& file) {
@@ -395,27 +420,40 @@ int writeLineEnd(TextOutputFile& file) {
   return appendOutput(file.slot, "\r\n");
 }
 
-int writeTextLine(TextOutputFile& file, std::string_view text) {
+namespace {
+
+[[gnu::noinline]] int writeTextLineSlowly(TextOutputFile& file, std::string_view text) {
   int code;
   if (injectedOutputFault("write", file, text, code)) return code;
   if (openSlot(file.slot, SlotKind::TEXT_OUTPUT) == nullptr) return INVALID_HANDLE;
-  Slot& slot = slots[file.slot];
-  bool roomy = !slot.failed && text.size() + 2 < BUFFER_SIZE - slot.filled;
-#ifdef TAVIR_FAULT_INJECTION
-  roomy = false;  // the two writes are counted and may fail one by one
-#endif
-  if (!roomy) {
-    code = appendOutput(file.slot, text);
-    if (code != 0) return code;
-    if (injectedOutputFault("write", file, "\r\n", code)) return code;
-    return appendOutput(file.slot, "\r\n");
+  code = appendOutput(file.slot, text);
+  if (code != 0) return code;
+  if (injectedOutputFault("write", file, "\r\n", code)) return code;
+  return appendOutput(file.slot, "\r\n");
+}
+
+}  // namespace
+
+// A line that leaves room in the buffer is copied with its CR LF in one go; a line
+// that fills the buffer, and every line the fault-injection build counts as its two
+// writes, takes the general path.
+int writeTextLine(TextOutputFile& file, std::string_view text) {
+#ifndef TAVIR_FAULT_INJECTION
+  int32_t index = file.slot;
+  if (index >= 1 && index <= SLOT_COUNT) {
+    Slot& slot = slots[index];
+    if (slot.kind == SlotKind::TEXT_OUTPUT && !slot.failed &&
+        text.size() + 2 < BUFFER_SIZE - slot.filled) {
+      unsigned char* end = buffers[index] + slot.filled;
+      std::memcpy(end, text.data(), text.size());
+      end[text.size()] = '\r';
+      end[text.size() + 1] = '\n';
+      slot.filled += text.size() + 2;
+      return 0;
+    }
   }
-  unsigned char* end = buffers[file.slot] + slot.filled;
-  std::memcpy(end, text.data(), text.size());
-  end[text.size()] = '\r';
-  end[text.size() + 1] = '\n';
-  slot.filled += text.size() + 2;
-  return 0;
+#endif
+  return writeTextLineSlowly(file, text);
 }
 
 int flushTextOutput(TextOutputFile& file) {
