@@ -42,7 +42,10 @@ void writeWorkFile() {
     return;
   }
   LineText line{};
-  while (readLineUnlessAtEnd(temporary, line)) {
+  // Lines without a reference go over as they are, many at a time.
+  for (;;) {
+    checkFileOperation(copyTextLines(temporary, state.listingFile, MAX_LINE, '^'));
+    if (!readLineUnlessAtEnd(temporary, line)) break;
     replaceReferences(line);
     writeFileLine(state.listingFile, textView(line));
   }

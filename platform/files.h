@@ -46,6 +46,13 @@ int closeTextOutput(TextOutputFile& file);  // flushes; 0 when not open
 // Hands what is buffered to the file now: a failure shows here, not at a later write.
 int flushTextOutput(TextOutputFile& file);
 
+// Copies lines from `input` to `output` as readTextLine and writeTextLine would, while
+// they lie whole in the input's buffer, end in CR LF, keep to `capacity` characters
+// and hold no `stopByte`; it stops before any other line, which the caller then takes
+// one by one. The fault-injection build copies nothing, so that every line is counted.
+int copyTextLines(TextInputFile& input, TextOutputFile& output, std::size_t capacity,
+                  char stopByte);
+
 int createBinaryOutput(BinaryOutputFile& file, std::string_view name);
 // Writes the block unbuffered; `written` tells how many bytes reached the file.
 int writeBinaryBlock(BinaryOutputFile& file, const uint8_t* bytes, std::size_t count,

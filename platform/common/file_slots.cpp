@@ -456,6 +456,58 @@ int writeTextLine(TextOutputFile& file, std::string_view text) {
   return writeTextLineSlowly(file, text);
 }
 
+#ifndef TAVIR_FAULT_INJECTION
+namespace {
+
+// The first CR, LF, Ctrl-Z or `stopByte` at or after `p`, or `stop`.
+const unsigned char* findLineBreakOr(const unsigned char* p, const unsigned char* stop,
+                                     unsigned char stopByte) {
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), z = _mm_set1_epi8(CTRL_Z);
+  const __m128i other = _mm_set1_epi8(static_cast<char>(stopByte));
+  while (stop - p >= 16) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
+                                _mm_or_si128(_mm_cmpeq_epi8(bytes, z), _mm_cmpeq_epi8(bytes, other)));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+    if (mask != 0) return p + std::countr_zero(mask);
+    p += 16;
+  }
+#endif
+  while (p < stop && *p != '\r' && *p != '\n' && *p != CTRL_Z && *p != stopByte) ++p;
+  return p;
+}
+
+}  // namespace
+#endif
+
+int copyTextLines(TextInputFile& input, TextOutputFile& output, std::size_t capacity,
+                  char stopByte) {
+#ifdef TAVIR_FAULT_INJECTION
+  (void)input, (void)output, (void)capacity, (void)stopByte;
+  return 0;
+#else
+  Slot* from = openSlot(input.slot, SlotKind::TEXT_INPUT);
+  Slot* to = openSlot(output.slot, SlotKind::TEXT_OUTPUT);
+  if (from == nullptr || to == nullptr || from->ended) return 0;
+  unsigned char* buffer = buffers[input.slot];
+  const unsigned char* start = buffer + from->position;
+  const unsigned char* stop = buffer + from->filled;
+  const unsigned char* lineStart = start;
+  unsigned char other = static_cast<unsigned char>(stopByte);
+  for (;;) {
+    const unsigned char* p = findLineBreakOr(lineStart, stop, other);
+    if (stop - p < 2 || p[0] != '\r' || p[1] != '\n') break;
+    if (static_cast<std::size_t>(p - lineStart) > capacity) break;
+    lineStart = p + 2;
+  }
+  std::size_t copied = static_cast<std::size_t>(lineStart - start);
+  if (copied == 0) return 0;
+  from->position += copied;
+  return appendOutput(output.slot, std::string_view(reinterpret_cast<const char*>(start), copied));
+#endif
+}
+
 int flushTextOutput(TextOutputFile& file) {
   Slot* slot = openSlot(file.slot, SlotKind::TEXT_OUTPUT);
   if (slot == nullptr) return INVALID_HANDLE;
