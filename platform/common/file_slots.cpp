@@ -77,13 +77,7 @@ inline int appendOutput(int32_t index, std::string_view text) {
   Slot& slot = slots[index];
   if (slot.failed || text.size() >= BUFFER_SIZE - slot.filled)
     return appendOutputSlowly(index, text);
-  unsigned char* end = buffers[index] + slot.filled;
-  if (text.size() <= 2) {  // the object and hex dump write a cell, or a blank, at a time
-    if (text.size() > 0) end[0] = static_cast<unsigned char>(text[0]);
-    if (text.size() == 2) end[1] = static_cast<unsigned char>(text[1]);
-  } else {
-    std::memcpy(end, text.data(), text.size());
-  }
+  std::memcpy(buffers[index] + slot.filled, text.data(), text.size());
   slot.filled += text.size();
   return 0;
 }
@@ -406,18 +400,49 @@ int closeTextInput(TextInputFile& file) {
 
 // ---- Text output -----------------------------------------------------------------
 
-int writeText(TextOutputFile& file, std::string_view text) {
+namespace {
+
+[[gnu::noinline]] int writeTextSlowly(TextOutputFile& file, std::string_view text) {
   int code;
   if (injectedOutputFault("write", file, text, code)) return code;
   if (openSlot(file.slot, SlotKind::TEXT_OUTPUT) == nullptr) return INVALID_HANDLE;
   return appendOutput(file.slot, text);
 }
 
+// The slot of an open text output whose buffer has room for `count` more bytes with
+// one to spare, or null. Never in the fault-injection build, which counts every write.
+inline Slot* roomyOutput(const TextOutputFile& file, std::size_t count) {
+#ifndef TAVIR_FAULT_INJECTION
+  int32_t index = file.slot;
+  if (index >= 1 && index <= SLOT_COUNT) {
+    Slot& slot = slots[index];
+    if (slot.kind == SlotKind::TEXT_OUTPUT && !slot.failed && count < BUFFER_SIZE - slot.filled)
+      return &slot;
+  }
+#else
+  (void)file, (void)count;
+#endif
+  return nullptr;
+}
+
+}  // namespace
+
+int writeText(TextOutputFile& file, std::string_view text) {
+  Slot* slot = roomyOutput(file, text.size());
+  if (slot == nullptr) return writeTextSlowly(file, text);
+  std::memcpy(buffers[file.slot] + slot->filled, text.data(), text.size());
+  slot->filled += text.size();
+  return 0;
+}
+
 int writeLineEnd(TextOutputFile& file) {
-  int code;
-  if (injectedOutputFault("write", file, "\r\n", code)) return code;
-  if (openSlot(file.slot, SlotKind::TEXT_OUTPUT) == nullptr) return INVALID_HANDLE;
-  return appendOutput(file.slot, "\r\n");
+  Slot* slot = roomyOutput(file, 2);
+  if (slot == nullptr) return writeTextSlowly(file, "\r\n");
+  unsigned char* end = buffers[file.slot] + slot->filled;
+  end[0] = '\r';
+  end[1] = '\n';
+  slot->filled += 2;
+  return 0;
 }
 
 namespace {
@@ -438,22 +463,14 @@ namespace {
 // that fills the buffer, and every line the fault-injection build counts as its two
 // writes, takes the general path.
 int writeTextLine(TextOutputFile& file, std::string_view text) {
-#ifndef TAVIR_FAULT_INJECTION
-  int32_t index = file.slot;
-  if (index >= 1 && index <= SLOT_COUNT) {
-    Slot& slot = slots[index];
-    if (slot.kind == SlotKind::TEXT_OUTPUT && !slot.failed &&
-        text.size() + 2 < BUFFER_SIZE - slot.filled) {
-      unsigned char* end = buffers[index] + slot.filled;
-      std::memcpy(end, text.data(), text.size());
-      end[text.size()] = '\r';
-      end[text.size() + 1] = '\n';
-      slot.filled += text.size() + 2;
-      return 0;
-    }
-  }
-#endif
-  return writeTextLineSlowly(file, text);
+  Slot* slot = roomyOutput(file, text.size() + 2);
+  if (slot == nullptr) return writeTextLineSlowly(file, text);
+  unsigned char* end = buffers[file.slot] + slot->filled;
+  std::memcpy(end, text.data(), text.size());
+  end[text.size()] = '\r';
+  end[text.size() + 1] = '\n';
+  slot->filled += text.size() + 2;
+  return 0;
 }
 
 #ifndef TAVIR_FAULT_INJECTION

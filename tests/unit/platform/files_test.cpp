@@ -143,7 +143,11 @@ TEST_F(PlatformFiles, CopyingLinesGivesWhatReadingAndWritingThemGives) {
       {"CR LF split across the buffer", edge + "\r\ny\r\n"},
       {"many short lines over several buffers", [] {
          std::string text;
-         for (int i = 0; i < 30000; ++i) text += (i % 97 == 0 ? "^" : "") + std::to_string(i) + "\r\n";
+         for (int i = 0; i < 30000; ++i) {
+           if (i % 97 == 0) text += '^';
+           text += std::to_string(i);
+           text += "\r\n";
+         }
          return text;
        }()},
   };
