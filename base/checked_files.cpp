@@ -20,9 +20,16 @@ void readLine(TextInputFile& file, LineText& line) {
   line.length = static_cast<uint16_t>(length);
 }
 
+bool readLineUnlessAtEnd(TextInputFile& file, LineText& line) {
+  std::size_t length = 0;
+  bool atEnd = true;
+  checkFileOperation(readTextLineUnlessAtEnd(file, line.bytes, MAX_LINE, length, atEnd));
+  line.length = static_cast<uint16_t>(length);
+  return !atEnd;
+}
+
 void writeFileLine(TextOutputFile& file, std::string_view text) {
-  checkFileOperation(writeText(file, text));
-  checkFileOperation(writeLineEnd(file));
+  checkFileOperation(writeTextLine(file, text));
 }
 
 bool fileExists(std::string_view name) { return directoryEntryExists(name); }

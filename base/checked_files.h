@@ -13,6 +13,8 @@ bool openTextForReading(TextInputFile& file, std::string_view name);
 // Reads the next line of an open text file (at most 255 characters kept).
 void readLine(TextInputFile& file, LineText& line);
 bool atEndOfFile(TextInputFile& file);
+// At the end of the file gives false; otherwise reads the next line, as readLine.
+bool readLineUnlessAtEnd(TextInputFile& file, LineText& line);
 // Writes the text and a line end.
 void writeFileLine(TextOutputFile& file, std::string_view text);
 // A directory search over entries of every attribute, folders included.

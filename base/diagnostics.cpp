@@ -55,10 +55,9 @@ void writeErrorLineEnd() {
 
 void lineReference() {
   if (state.lineCounter != 0) {
-    FixedText<40> ref{};
-    appendText(ref, "    Line ");
-    appendDecimal(ref, state.lineCounter, 0);
-    writeErrorText(textView(ref));
+    char ref[40] = "    Line ";
+    char* end = putDecimal(ref + 9, state.lineCounter, 0);
+    writeErrorText(std::string_view(ref, static_cast<std::size_t>(end - ref)));
   }
   writeErrorLineEnd();
 }
@@ -98,7 +97,9 @@ void writeErrorLine(std::string_view text) {
 }
 
 void reportError(std::string_view message, std::string_view detail) {
-  LineText full = makeText<MAX_LINE>(message);
+  LineText full;  // only its first `length` bytes are ever read
+  full.length = 0;
+  appendText(full, message);
   appendText(full, detail);
   reportError(textView(full));
 }

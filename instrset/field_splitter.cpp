@@ -105,3 +105,9 @@ bool splitFields(std::string_view text, FieldList& fields) { return split<false>
 bool splitUpperCasedFields(std::string_view text, FieldList& fields) {
   return split<true>(text, fields);
 }
+
+bool holdsFieldAfterBlanks(std::string_view text) {
+  const char* end = text.data() + text.size();
+  const char* p = skipBlanks(text.data(), end);
+  return p != end && *p != ';';
+}

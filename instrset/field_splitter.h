@@ -10,3 +10,11 @@
 bool splitFields(std::string_view text, FieldList& fields);
 // The fields of the text as upper-cased (letters a to z only), without changing it.
 bool splitUpperCasedFields(std::string_view text, FieldList& fields);
+// True when a field comes before the first ";": the splitter would find one.
+bool holdsFieldAfterBlanks(std::string_view text);
+inline bool holdsField(std::string_view text) {
+  if (text.empty()) return false;
+  char first = text[0];
+  if (first != ' ' && first != '\t') return first != ';';
+  return holdsFieldAfterBlanks(text);
+}

@@ -106,8 +106,7 @@ bool findBesideProgram(FixedText<255>& found) {
 void readInstructionSet(TextInputFile& file) {
   LineText line{};
   state.instructionCount = 0;
-  while (!atEndOfFile(file)) {
-    readLine(file, line);
+  while (readLineUnlessAtEnd(file, line)) {
     if (!addInstructionEntry(textView(line))) {
       screenLine(
           "Warning -- instruction set file has more than 250 entries; the rest are "

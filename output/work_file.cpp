@@ -12,12 +12,14 @@
 // original. A "^" that names no symbol, or ends the line, is left as it is.
 void replaceReferences(LineText& line) {
   std::string_view text = textView(line);
-  if (text.find('^') == std::string_view::npos) return;
+  std::size_t first = text.find('^');
+  if (first == std::string_view::npos) return;
   std::size_t semicolon = text.find(';');
   std::size_t scanEnd = semicolon == std::string_view::npos ? text.size() : semicolon + 1;
   if (scanEnd <= 1) return;
-  for (std::size_t i = 0; i < scanEnd && i + 1 < line.length; ++i) {
-    if (line.bytes[i] != '^') continue;
+  // Only the "^"s are visited: a replacement writes hex digits, never a "^".
+  std::size_t last = scanEnd < line.length ? scanEnd : line.length - 1u;  // i + 1 < length
+  for (std::size_t i = first; i < last; i = text.find('^', i + 1)) {
     CodeCell cell = makeText<2>(std::string_view(line.bytes + i, 2));
     int symbol = referencedSymbol(cell);
     if (symbol == 0) continue;
@@ -40,8 +42,10 @@ void writeWorkFile() {
     return;
   }
   LineText line{};
-  while (!atEndOfFile(temporary)) {
-    readLine(temporary, line);
+  // Lines without a reference go over as they are, many at a time.
+  for (;;) {
+    checkFileOperation(copyTextLines(temporary, state.listingFile, MAX_LINE, '^'));
+    if (!readLineUnlessAtEnd(temporary, line)) break;
     replaceReferences(line);
     writeFileLine(state.listingFile, textView(line));
   }

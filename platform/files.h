@@ -27,6 +27,11 @@ int textInputAtEnd(TextInputFile& file, bool& atEnd);
 int readTextLine(TextInputFile& file, char* buffer, std::size_t capacity,
                  std::size_t& length);
 
+// The end test and the read of the next line in one call: at the end `atEnd` is set
+// and nothing is read (nor counted as a read); otherwise as readTextLine.
+int readTextLineUnlessAtEnd(TextInputFile& file, char* buffer, std::size_t capacity,
+                            std::size_t& length, bool& atEnd);
+
 // Closing a handle that is not open does nothing and gives 0.
 int closeTextInput(TextInputFile& file);
 
@@ -34,9 +39,19 @@ int closeTextInput(TextInputFile& file);
 int createTextOutput(TextOutputFile& file, std::string_view name);
 int writeText(TextOutputFile& file, std::string_view text);
 int writeLineEnd(TextOutputFile& file);  // CR LF
+// The text and its CR LF in one call; it fails, and is counted, as writeText followed
+// by writeLineEnd would.
+int writeTextLine(TextOutputFile& file, std::string_view text);
 int closeTextOutput(TextOutputFile& file);  // flushes; 0 when not open
 // Hands what is buffered to the file now: a failure shows here, not at a later write.
 int flushTextOutput(TextOutputFile& file);
+
+// Copies lines from `input` to `output` as readTextLine and writeTextLine would, while
+// they lie whole in the input's buffer, end in CR LF, keep to `capacity` characters
+// and hold no `stopByte`; it stops before any other line, which the caller then takes
+// one by one. The fault-injection build copies nothing, so that every line is counted.
+int copyTextLines(TextInputFile& input, TextOutputFile& output, std::size_t capacity,
+                  char stopByte);
 
 int createBinaryOutput(BinaryOutputFile& file, std::string_view name);
 // Writes the block unbuffered; `written` tells how many bytes reached the file.

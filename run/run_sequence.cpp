@@ -34,15 +34,13 @@ void assembleSource() {
   LineText line{};
   checkAbortKey();
   for (;;) {
-    if (!state.includeActive && atEndOfFile(state.sourceFile)) break;
     if (state.includeActive) {
-      if (atEndOfFile(state.includeFile)) {
+      if (!readLineUnlessAtEnd(state.includeFile, line)) {
         endIncludeFile();
         continue;
       }
-      readLine(state.includeFile, line);
-    } else {
-      readLine(state.sourceFile, line);
+    } else if (!readLineUnlessAtEnd(state.sourceFile, line)) {
+      break;
     }
     assembleLine(line);
   }

@@ -181,21 +181,16 @@ void instructionLine(FieldList& fields, const SourceLine& s) {
   reportError("Syntax error>>> ", s.raw);
 }
 
-}  // namespace
-
-void assembleLine(const LineText& line) {
+// The splitter stops at the first ";", so the whole line gives the fields of its code
+// part; the comment is looked for only when a listing line will show it.
+[[gnu::noinline]] void assembleStatement(const LineText& line) {
   SourceLine s{textView(line), {}};
-  const void* semicolon = std::memchr(line.bytes, ';', line.length);
-  std::size_t codeLength = s.raw.size();
-  if (semicolon != nullptr) {
-    codeLength = static_cast<std::size_t>(static_cast<const char*>(semicolon) - line.bytes);
-    s.comment = s.raw.substr(codeLength, COMMENT_LENGTH);
-  }
-  checkAbortKey();
-  FieldList fields;  // filled by the splitter whenever it finds a field
-  if (!splitUpperCasedFields(s.raw.substr(0, codeLength), fields)) {
-    listCommentLine(s.raw);
-    return;
+  FieldList fields;
+  splitUpperCasedFields(s.raw, fields);
+  if (state.listingFileOpen) {
+    const char* semicolon = static_cast<const char*>(std::memchr(line.bytes, ';', line.length));
+    if (semicolon != nullptr)
+      s.comment = s.raw.substr(static_cast<std::size_t>(semicolon - line.bytes), COMMENT_LENGTH);
   }
   ++state.lineCounter;
   std::string_view word = textView(fields.field[1]);
@@ -210,5 +205,17 @@ void assembleLine(const LineText& line) {
     includeFileLine(fields);
   } else {
     instructionLine(fields, s);
+  }
+}
+
+}  // namespace
+
+// Most lines without code are comments: they take the short way.
+void assembleLine(const LineText& line) {
+  checkAbortKey();
+  if (holdsField(textView(line))) {
+    assembleStatement(line);
+  } else {
+    listCommentLine(textView(line));
   }
 }

@@ -131,7 +131,7 @@ bool injectedOutputFault(const char* kind, const TextOutputFile& file, std::stri
 }
 
 // Fills the input buffer anew; reaching the physical end sets `ended`.
-int refillInput(Slot& slot, unsigned char* buffer) {
+[[gnu::noinline]] int refillInput(Slot& slot, unsigned char* buffer) {
   std::size_t got = 0;
   int code = hostRead(slot.handle, buffer, BUFFER_SIZE, got);
   if (code != 0) return code;
@@ -225,18 +225,26 @@ void protectInputName(std::string_view name) { protectedNames.emplace_back(name)
 
 // ---- Text input ------------------------------------------------------------------
 
+namespace {
+
+// The end test on an open slot: an empty buffer is refilled first.
+inline int slotAtEnd(Slot& slot, unsigned char* buffer, bool& atEnd) {
+  if (!slot.ended && slot.position == slot.filled) {
+    int code = refillInput(slot, buffer);
+    if (code != 0) return code;
+  }
+  if (!slot.ended && buffer[slot.position] == CTRL_Z) slot.ended = true;
+  atEnd = slot.ended;
+  return 0;
+}
+
+}  // namespace
+
 int textInputAtEnd(TextInputFile& file, bool& atEnd) {
   atEnd = true;
   Slot* slot = openSlot(file.slot, SlotKind::TEXT_INPUT);
   if (slot == nullptr) return INVALID_HANDLE;
-  unsigned char* buffer = buffers[file.slot];
-  if (!slot->ended && slot->position == slot->filled) {
-    int code = refillInput(*slot, buffer);
-    if (code != 0) return code;
-  }
-  if (!slot->ended && buffer[slot->position] == CTRL_Z) slot->ended = true;
-  atEnd = slot->ended;
-  return 0;
+  return slotAtEnd(*slot, buffers[file.slot], atEnd);
 }
 
 namespace {
@@ -282,6 +290,56 @@ namespace {
 
 }  // namespace
 
+namespace {
+
+// The usual line: it fits, and it and the byte after its line end are in the buffer.
+// Where the processor has the vector instructions it is copied sixteen bytes at a
+// time while it is scanned (the bytes copied past its end are never read). False
+// leaves the slot as it was, for the general case.
+inline bool takeUsualLine(Slot& slot, unsigned char* buffer, char* line, std::size_t capacity,
+                          std::size_t& length) {
+  if (slot.ended) return false;
+  const unsigned char* start = buffer + slot.position;
+  const unsigned char* stop = buffer + slot.filled;
+  const unsigned char* p;
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), z = _mm_set1_epi8(CTRL_Z);
+  // Sixteen bytes are taken while they end before the last byte of the buffer and
+  // fit the line.
+  std::size_t available = static_cast<std::size_t>(stop - start);
+  std::size_t limit = available - 1 < capacity ? available - 1 : capacity;
+  if (available == 0) return false;
+  std::size_t kept = 0;
+  for (;;) {
+    if (kept + 16 > limit) return false;
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + kept));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(line + kept), bytes);
+    __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
+                                _mm_cmpeq_epi8(bytes, z));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+    if (mask != 0) {
+      p = start + kept + std::countr_zero(mask);
+      break;
+    }
+    kept += 16;
+  }
+  if (*p == CTRL_Z) return false;
+  length = static_cast<std::size_t>(p - start);
+#else
+  if (start >= stop) return false;
+  p = findLineBreak(start, stop);
+  std::size_t run = static_cast<std::size_t>(p - start);
+  if (stop - p < 2 || run > capacity || *p == CTRL_Z) return false;
+  std::memcpy(line, start, run);
+  length = run;
+#endif
+  p += (p[0] == '\r' && p[1] == '\n') ? 2 : 1;
+  slot.position = static_cast<std::size_t>(p - buffer);
+  return true;
+}
+
+}  // namespace
+
 int readTextLine(TextInputFile& file, char* line, std::size_t capacity, std::size_t& length) {
   length = 0;
   int code;
@@ -289,21 +347,49 @@ int readTextLine(TextInputFile& file, char* line, std::size_t capacity, std::siz
   Slot* slot = openSlot(file.slot, SlotKind::TEXT_INPUT);
   if (slot == nullptr) return INVALID_HANDLE;
   unsigned char* buffer = buffers[file.slot];
-  // The usual line: it fits, and it and the byte after its line end are in the buffer.
-  const unsigned char* start = buffer + slot->position;
-  const unsigned char* stop = buffer + slot->filled;
-  if (!slot->ended && start < stop) {
-    const unsigned char* p = findLineBreak(start, stop);
-    std::size_t run = static_cast<std::size_t>(p - start);
-    if (stop - p >= 2 && run <= capacity && *p != CTRL_Z) {
-      std::memcpy(line, start, run);
-      length = run;
-      p += (p[0] == '\r' && p[1] == '\n') ? 2 : 1;
-      slot->position = static_cast<std::size_t>(p - buffer);
+  if (takeUsualLine(*slot, buffer, line, capacity, length)) return 0;
+  length = 0;
+  return readTextLineSlowly(slot, buffer, line, capacity, length);
+}
+
+namespace {
+
+[[gnu::noinline]] int readTextLineUnlessAtEndSlowly(TextInputFile& file, char* line,
+                                                   std::size_t capacity, std::size_t& length,
+                                                   bool& atEnd) {
+  length = 0;
+  atEnd = true;
+  Slot* slot = openSlot(file.slot, SlotKind::TEXT_INPUT);
+  if (slot == nullptr) return INVALID_HANDLE;
+  unsigned char* buffer = buffers[file.slot];
+  int code = slotAtEnd(*slot, buffer, atEnd);
+  if (code != 0 || atEnd) return code;
+  if (injectedFault("read", file.slot, {}, code)) return code;
+  if (takeUsualLine(*slot, buffer, line, capacity, length)) return 0;
+  length = 0;
+  return readTextLineSlowly(slot, buffer, line, capacity, length);
+}
+
+}  // namespace
+
+// The usual line of an open file in the middle of its buffer takes a short path that
+// calls nothing; every other case, and every read the fault-injection build counts,
+// the general one.
+int readTextLineUnlessAtEnd(TextInputFile& file, char* line, std::size_t capacity,
+                            std::size_t& length, bool& atEnd) {
+#ifndef TAVIR_FAULT_INJECTION
+  int32_t index = file.slot;
+  if (index >= 1 && index <= SLOT_COUNT) {
+    Slot& slot = slots[index];
+    unsigned char* buffer = buffers[index];
+    if (slot.kind == SlotKind::TEXT_INPUT && !slot.ended && slot.position < slot.filled &&
+        buffer[slot.position] != CTRL_Z && takeUsualLine(slot, buffer, line, capacity, length)) {
+      atEnd = false;
       return 0;
     }
   }
-  return readTextLineSlowly(slot, buffer, line, capacity, length);
+#endif
+  return readTextLineUnlessAtEndSlowly(file, line, capacity, length, atEnd);
 }
 
 int closeTextInput(TextInputFile& file) {
@@ -346,18 +432,129 @@ int createBinaryOutput(BinaryOutputFile& file, std::string_view name) {
 
 // ---- Text output -----------------------------------------------------------------
 
-int writeText(TextOutputFile& file, std::string_view text) {
+namespace {
+
+[[gnu::noinline]] int writeTextSlowly(TextOutputFile& file, std::string_view text) {
   int code;
   if (injectedOutputFault("write", file, text, code)) return code;
   if (openSlot(file.slot, SlotKind::TEXT_OUTPUT) == nullptr) return INVALID_HANDLE;
   return appendOutput(file.slot, text);
 }
 
+// The slot of an open text output whose buffer has room for `count` more bytes with
+// one to spare, or null. Never in the fault-injection build, which counts every write.
+inline Slot* roomyOutput(const TextOutputFile& file, std::size_t count) {
+#ifndef TAVIR_FAULT_INJECTION
+  int32_t index = file.slot;
+  if (index >= 1 && index <= SLOT_COUNT) {
+    Slot& slot = slots[index];
+    if (slot.kind == SlotKind::TEXT_OUTPUT && !slot.failed && count < BUFFER_SIZE - slot.filled)
+      return &slot;
+  }
+#else
+  (void)file, (void)count;
+#endif
+  return nullptr;
+}
+
+}  // namespace
+
+int writeText(TextOutputFile& file, std::string_view text) {
+  Slot* slot = roomyOutput(file, text.size());
+  if (slot == nullptr) return writeTextSlowly(file, text);
+  std::memcpy(buffers[file.slot] + slot->filled, text.data(), text.size());
+  slot->filled += text.size();
+  return 0;
+}
+
 int writeLineEnd(TextOutputFile& file) {
+  Slot* slot = roomyOutput(file, 2);
+  if (slot == nullptr) return writeTextSlowly(file, "\r\n");
+  unsigned char* end = buffers[file.slot] + slot->filled;
+  end[0] = '\r';
+  end[1] = '\n';
+  slot->filled += 2;
+  return 0;
+}
+
+namespace {
+
+[[gnu::noinline]] int writeTextLineSlowly(TextOutputFile& file, std::string_view text) {
   int code;
-  if (injectedOutputFault("write", file, "\r\n", code)) return code;
+  if (injectedOutputFault("write", file, text, code)) return code;
   if (openSlot(file.slot, SlotKind::TEXT_OUTPUT) == nullptr) return INVALID_HANDLE;
+  code = appendOutput(file.slot, text);
+  if (code != 0) return code;
+  if (injectedOutputFault("write", file, "\r\n", code)) return code;
   return appendOutput(file.slot, "\r\n");
+}
+
+}  // namespace
+
+// A line that leaves room in the buffer is copied with its CR LF in one go; a line
+// that fills the buffer, and every line the fault-injection build counts as its two
+// writes, takes the general path.
+int writeTextLine(TextOutputFile& file, std::string_view text) {
+  Slot* slot = roomyOutput(file, text.size() + 2);
+  if (slot == nullptr) return writeTextLineSlowly(file, text);
+  unsigned char* end = buffers[file.slot] + slot->filled;
+  std::memcpy(end, text.data(), text.size());
+  end[text.size()] = '\r';
+  end[text.size() + 1] = '\n';
+  slot->filled += text.size() + 2;
+  return 0;
+}
+
+#ifndef TAVIR_FAULT_INJECTION
+namespace {
+
+// The first CR, LF, Ctrl-Z or `stopByte` at or after `p`, or `stop`.
+const unsigned char* findLineBreakOr(const unsigned char* p, const unsigned char* stop,
+                                     unsigned char stopByte) {
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), z = _mm_set1_epi8(CTRL_Z);
+  const __m128i other = _mm_set1_epi8(static_cast<char>(stopByte));
+  while (stop - p >= 16) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
+                                _mm_or_si128(_mm_cmpeq_epi8(bytes, z), _mm_cmpeq_epi8(bytes, other)));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+    if (mask != 0) return p + std::countr_zero(mask);
+    p += 16;
+  }
+#endif
+  while (p < stop && *p != '\r' && *p != '\n' && *p != CTRL_Z && *p != stopByte) ++p;
+  return p;
+}
+
+}  // namespace
+#endif
+
+int copyTextLines(TextInputFile& input, TextOutputFile& output, std::size_t capacity,
+                  char stopByte) {
+#ifdef TAVIR_FAULT_INJECTION
+  (void)input, (void)output, (void)capacity, (void)stopByte;
+  return 0;
+#else
+  Slot* from = openSlot(input.slot, SlotKind::TEXT_INPUT);
+  Slot* to = openSlot(output.slot, SlotKind::TEXT_OUTPUT);
+  if (from == nullptr || to == nullptr || from->ended) return 0;
+  unsigned char* buffer = buffers[input.slot];
+  const unsigned char* start = buffer + from->position;
+  const unsigned char* stop = buffer + from->filled;
+  const unsigned char* lineStart = start;
+  unsigned char other = static_cast<unsigned char>(stopByte);
+  for (;;) {
+    const unsigned char* p = findLineBreakOr(lineStart, stop, other);
+    if (stop - p < 2 || p[0] != '\r' || p[1] != '\n') break;
+    if (static_cast<std::size_t>(p - lineStart) > capacity) break;
+    lineStart = p + 2;
+  }
+  std::size_t copied = static_cast<std::size_t>(lineStart - start);
+  if (copied == 0) return 0;
+  from->position += copied;
+  return appendOutput(output.slot, std::string_view(reinterpret_cast<const char*>(start), copied));
+#endif
 }
 
 int flushTextOutput(TextOutputFile& file) {

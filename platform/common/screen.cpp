@@ -24,7 +24,9 @@ void flushScreenAtExit() {
   std::atexit(flushForExit);
 }
 
-int screenWrite(std::string_view text) {
+namespace {
+
+[[gnu::noinline]] int screenWriteSlowly(std::string_view text) {
   flushScreenAtExit();
   int code = 0;
   while (!text.empty()) {
@@ -36,6 +38,18 @@ int screenWrite(std::string_view text) {
     if (screenFilled == SCREEN_BUFFER_SIZE && screenFlush() != 0) code = WRITE_ERROR;
   }
   return code;
+}
+
+}  // namespace
+
+// A text that leaves room in the buffer is only copied; one that fills it takes the
+// loop, which flushes at the same byte as ever.
+int screenWrite(std::string_view text) {
+  if (!flushAtExitInstalled || text.size() >= SCREEN_BUFFER_SIZE - screenFilled)
+    return screenWriteSlowly(text);
+  std::memcpy(screenBuffer + screenFilled, text.data(), text.size());
+  screenFilled += text.size();
+  return 0;
 }
 
 int screenLineEnd() {

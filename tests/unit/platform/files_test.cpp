@@ -37,6 +37,64 @@ TEST_F(PlatformFiles, SplitsLinesAtEveryKindOfLineEnd) {
   }
 }
 
+// The end test and the read in one call, the line written with its CR LF in one
+// call, and the copy of many lines at a time with the lines it leaves to the caller
+// taken one by one: together they give what the line-by-line calls give.
+TEST_F(PlatformFiles, CopyingLinesGivesWhatReadingAndWritingThemGives) {
+  const std::string edge(65535, 'x');
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"CR LF lines, some with the stop byte", "ab\r\nc^d\r\n\r\n^\r\nlast\r\n"},
+      {"other line ends", "a\nb\rc\r\n\n\rd"},
+      {"a line at the capacity and one past it",
+       std::string(255, 'k') + "\r\n" + std::string(256, 'm') + "\r\nz\r\n"},
+      {"Ctrl-Z inside a line", "a\r\nb\x1a" "c\r\nd\r\n"},
+      {"CR LF split across the buffer", edge + "\r\ny\r\n"},
+      {"many short lines over several buffers", [] {
+         std::string text;
+         for (int i = 0; i < 30000; ++i) {
+           if (i % 97 == 0) text += '^';
+           text += std::to_string(i);
+           text += "\r\n";
+         }
+         return text;
+       }()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile("in.txt", c.bytes);
+    std::string expected;
+    TextInputFile in{};
+    ASSERT_EQ(openTextInput(in, "in.txt"), 0);
+    char line[255];
+    for (;;) {
+      bool atEnd = false;
+      ASSERT_EQ(textInputAtEnd(in, atEnd), 0);
+      if (atEnd) break;
+      std::size_t length = 99;
+      ASSERT_EQ(readTextLine(in, line, sizeof line, length), 0);
+      expected += std::string(line, length) + "\r\n";
+    }
+    EXPECT_EQ(closeTextInput(in), 0);
+    TextOutputFile out{};
+    ASSERT_EQ(openTextInput(in, "in.txt"), 0);
+    ASSERT_EQ(createTextOutput(out, "out.txt"), 0);
+    for (;;) {
+      ASSERT_EQ(copyTextLines(in, out, sizeof line, '^'), 0);
+      std::size_t length = 99;
+      bool atEnd = false;
+      ASSERT_EQ(readTextLineUnlessAtEnd(in, line, sizeof line, length, atEnd), 0);
+      if (atEnd) break;
+      ASSERT_EQ(writeTextLine(out, std::string_view(line, length)), 0);
+    }
+    EXPECT_EQ(closeTextInput(in), 0);
+    EXPECT_EQ(closeTextOutput(out), 0);
+    EXPECT_TRUE(readFile("out.txt") == expected);  // a difference would print megabytes
+  }
+}
+
 TEST_F(PlatformFiles, KeepsTheFirstCapacityCharacters) {
   writeFile("in.txt", "abcdef\r\nxy\r\n");
   EXPECT_EQ(readLines("in.txt", 3), (Lines{"abc", "xy"}));
