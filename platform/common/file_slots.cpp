@@ -398,7 +398,22 @@ int closeTextInput(TextInputFile& file) {
   return closeSlot(file.slot, SlotKind::TEXT_INPUT);
 }
 
-// ---- Creating ----------------------------------------------------------------------
+// ---- Opening and creating ---------------------------------------------------------
+
+int openTextInput(TextInputFile& file, std::string_view name) {
+  file.slot = 0;
+  int code;
+  if (injectedFault("open", freeSlot(), name, code)) return code;
+  int index = freeSlot();
+  if (index == 0) return TOO_MANY_OPEN_FILES;
+  HostHandle opened = 0;
+  FileIdentity identity{};
+  code = hostOpenInput(name, opened, identity);
+  if (code != 0) return code;
+  claimSlot(index, SlotKind::TEXT_INPUT, opened, identity);
+  file.slot = index;
+  return 0;
+}
 
 namespace {
 

@@ -50,6 +50,8 @@ bool hostWriteAll(HostHandle handle, const unsigned char* bytes, std::size_t cou
 bool hostClose(HostHandle handle);
 // Creates (or replaces) the file for writing, unless it is refused as an input.
 int hostCreate(std::string_view name, HostHandle& handle);
+// Opens a file for reading, which must be a disk file with an end; gives its identity.
+int hostOpenInput(std::string_view name, HostHandle& handle, FileIdentity& identity);
 // The identity of the file a host path leads to; false when there is none.
 bool hostIdentity(const std::string& path, FileIdentity& identity);
 // True when the host separates folders with "\" as well as "/".

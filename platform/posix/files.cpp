@@ -159,12 +159,7 @@ int hostCreate(std::string_view name, HostHandle& handle) {
 
 // ---- Opening ------------------------------------------------------------------------
 
-int openTextInput(TextInputFile& file, std::string_view name) {
-  file.slot = 0;
-  int code;
-  if (injectedFault("open", freeSlot(), name, code)) return code;
-  int index = freeSlot();
-  if (index == 0) return TOO_MANY_OPEN_FILES;
+int hostOpenInput(std::string_view name, HostHandle& opened, FileIdentity& identity) {
   std::string path = resolveName(name);
   // Without waiting: a FIFO with no writer must not hold the run at the open.
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -176,8 +171,8 @@ int openTextInput(TextInputFile& file, std::string_view name) {
     close(fd);
     return ACCESS_DENIED;
   }
-  claimSlot(index, SlotKind::TEXT_INPUT, fd, identityOf(info));
-  file.slot = index;
+  opened = fd;
+  identity = identityOf(info);
   return 0;
 }
 

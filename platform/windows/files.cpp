@@ -128,12 +128,7 @@ bool hostBackslashSeparates() { return true; }
 
 // ---- Opening ------------------------------------------------------------------------
 
-int openTextInput(TextInputFile& file, std::string_view name) {
-  file.slot = 0;
-  int code;
-  if (injectedFault("open", freeSlot(), name, code)) return code;
-  int index = freeSlot();
-  if (index == 0) return TOO_MANY_OPEN_FILES;
+int hostOpenInput(std::string_view name, HostHandle& opened, FileIdentity& identity) {
   if (name.empty()) return FILE_NOT_FOUND;
   // Only a disk file has an end: NUL, CON, a serial port or a pipe could hold the run
   // for ever or give nothing, so they are refused as a folder is.
@@ -142,13 +137,11 @@ int openTextInput(TextInputFile& file, std::string_view name) {
   HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, SHARE_ALL, nullptr, OPEN_EXISTING,
                               FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return codeForLastError();
-  FileIdentity identity;
   if (GetFileType(handle) != FILE_TYPE_DISK || !identityOfHandle(handle, identity)) {
     CloseHandle(handle);
     return ACCESS_DENIED;
   }
-  claimSlot(index, SlotKind::TEXT_INPUT, hostHandle(handle), identity);
-  file.slot = index;
+  opened = hostHandle(handle);
   return 0;
 }
 

@@ -11,45 +11,35 @@ namespace {
 
 using SearchPath = StateTest;
 
-TEST_F(SearchPath, IsTheFirstStringHoldingPathEquals) {
+// Both rules on the same kind of table: the DOS rule (the first string that holds
+// "PATH=" anywhere) and the rule of a Windows host, whose sorted environment has
+// HOMEPATH before Path (the variable named PATH in any case).
+TEST_F(SearchPath, EachRuleTakesItsString) {
+  using Rule = FixedText<255> (*)();
   struct Case {
+    Rule rule;
     std::vector<const char*> environment;
     const char* list;
   };
   const Case cases[] = {
-      {{"HOME=/root", "path = c:\\tools", "PATH=D:\\"}, "C:\\TOOLS"},
-      {{"XPATH=C:\\A", "PATH=B"}, "=C:\\A"},
-      {{"HOME=/root", "XPATH=C:\\A"}, "XC:\\A"},
-      {{"HOME=/root", "TERM=x"}, ""},
-      {{"PATH=a\tb"}, "A\tB"},
+      {readPathVariable, {"HOME=/root", "path = c:\\tools", "PATH=D:\\"}, "C:\\TOOLS"},
+      {readPathVariable, {"XPATH=C:\\A", "PATH=B"}, "=C:\\A"},
+      {readPathVariable, {"HOME=/root", "XPATH=C:\\A"}, "XC:\\A"},
+      {readPathVariable, {"HOME=/root", "TERM=x"}, ""},
+      {readPathVariable, {"PATH=a\tb"}, "A\tB"},
+      {readPathVariableByName, {"HOMEPATH=\\Users\\me", "Path=C:\\Bin;d:\\tools"},
+       "C:\\BIN;D:\\TOOLS"},
+      {readPathVariableByName, {"CLASSPATH=C:\\JAVA", "XPATH=C:\\A", "path = c:\\tools"},
+       "C:\\TOOLS"},
+      {readPathVariableByName, {"PATH=B"}, "B"},
+      {readPathVariableByName, {"HOMEPATH=\\Users\\me", "TERM=x"}, ""},
+      {readPathVariableByName, {"OTHER=PATH=C:\\A"}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.list);
     clearenv();
     for (const char* e : c.environment) putenv(const_cast<char*>(e));
-    EXPECT_EQ(c.list, textView(readPathVariable()));
-  }
-  clearenv();
-}
-
-// The rule of a Windows host, whose sorted environment has HOMEPATH before Path.
-TEST_F(SearchPath, ByNameIsTheVariableNamedPathInAnyCase) {
-  struct Case {
-    std::vector<const char*> environment;
-    const char* list;
-  };
-  const Case cases[] = {
-      {{"HOMEPATH=\\Users\\me", "Path=C:\\Bin;d:\\tools"}, "C:\\BIN;D:\\TOOLS"},
-      {{"CLASSPATH=C:\\JAVA", "XPATH=C:\\A", "path = c:\\tools"}, "C:\\TOOLS"},
-      {{"PATH=B"}, "B"},
-      {{"HOMEPATH=\\Users\\me", "TERM=x"}, ""},
-      {{"OTHER=PATH=C:\\A"}, ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.list);
-    clearenv();
-    for (const char* e : c.environment) putenv(const_cast<char*>(e));
-    EXPECT_EQ(c.list, textView(readPathVariableByName()));
+    EXPECT_EQ(c.list, textView(c.rule()));
   }
   clearenv();
 }
