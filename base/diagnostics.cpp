@@ -1,5 +1,7 @@
 #include "base/diagnostics.h"
 
+#include <cstring>
+
 #include "base/assembler_state.h"
 #include "platform/console.h"
 #include "platform/process.h"
@@ -96,25 +98,49 @@ void writeErrorLine(std::string_view text) {
   writeErrorLineEnd();
 }
 
-void reportError(std::string_view message, std::string_view detail) {
-  LineText full;  // only its first `length` bytes are ever read
-  full.length = 0;
-  appendText(full, message);
-  appendText(full, detail);
-  reportError(textView(full));
+namespace {
+
+// Room for a message of 255 characters with every one a tab, and the line reference.
+struct ReportLine {
+  char text[2 * MAX_LINE + 40];
+};
+
+char* putText(char* p, std::string_view text) {
+  std::memcpy(p, text.data(), text.size());
+  return p + text.size();
 }
 
-void reportError(std::string_view message) {
+// Tabs shown as two blanks.
+char* putExpanded(char* p, std::string_view text) {
   std::size_t start = 0;
-  for (std::size_t i = message.find('\t'); i != std::string_view::npos;
-       i = message.find('\t', start)) {
-    writeErrorText(message.substr(start, i - start));
-    writeErrorText("  ");
+  for (std::size_t i = text.find('\t'); i != std::string_view::npos; i = text.find('\t', start)) {
+    p = putText(putText(p, text.substr(start, i - start)), "  ");
     start = i + 1;
   }
-  writeErrorText(message.substr(start));
-  finishErrorReport();
+  return putText(p, text.substr(start));
 }
+
+// A report is built whole, then written with one call to the screen and one to the
+// error listing. The message and its detail keep their first 255 characters.
+void writeReport(std::string_view message, std::string_view detail) {
+  message = message.substr(0, MAX_LINE);
+  detail = detail.substr(0, MAX_LINE - message.size());
+  ReportLine line;
+  char* p = putExpanded(putExpanded(line.text, message), detail);
+  if (state.lineCounter != 0) p = putDecimal(putText(p, "    Line "), state.lineCounter, 0);
+  std::string_view text(line.text, static_cast<std::size_t>(p - line.text));
+  screenLine(text);
+  if (state.errorFileOpen) checkFileOperation(writeTextLine(state.errorFile, text));
+  ++state.errorCount;
+}
+
+}  // namespace
+
+void reportError(std::string_view message, std::string_view detail) {
+  writeReport(message, detail);
+}
+
+void reportError(std::string_view message) { writeReport(message, {}); }
 
 void finishErrorReport() {
   lineReference();

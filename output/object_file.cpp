@@ -1,6 +1,7 @@
 #include "output/object_file.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "base/checked_files.h"
 #include "base/diagnostics.h"
@@ -76,20 +77,29 @@ void resolveReference(CodeCell& text, int location) {
   text = twoDigits(target % 256);
 }
 
-void writeObjectText(std::string_view text) {
-  checkFileOperation(writeText(state.objectFile, text));
+// A record and its hex-dump line are built in place and written with one call each.
+struct RecordLines {
+  char object[64];  // ":10", the address, "00", 16 bytes and the checksum
+  char hexDump[64];  // "XX " for each of the 16 bytes
+};
+
+char* putText(char* p, std::string_view text) {
+  std::memcpy(p, text.data(), text.size());
+  return p + text.size();
 }
 
+char* putCell(char* p, const CodeCell& cell) { return putText(p, textView(cell)); }
+
 // One location's byte into the record, the hex dump and the image; gives its value.
-int writeLocation(int location) {
+int putLocation(int location, char*& object, char*& hexDump) {
   CodeCell text = cellText(location);
   checkCallLocation(text, location);
   patchJumpAt(text, location);
   resolveReference(text, location);
-  writeObjectText(textView(text));
+  object = putCell(object, text);
   if (state.hexDumpFileOpen) {
-    checkFileOperation(writeText(state.hexDumpFile, textView(text)));
-    checkFileOperation(writeText(state.hexDumpFile, " "));
+    hexDump = putCell(hexDump, text);
+    *hexDump++ = ' ';
   }
   int value = cellValue(text);
   if (state.binarySwitch && location < CODE_IMAGE_SIZE)
@@ -97,18 +107,26 @@ int writeLocation(int location) {
   return value;
 }
 
+std::string_view builtText(const char* start, const char* end) {
+  return std::string_view(start, static_cast<std::size_t>(end - start));
+}
+
 void writeRecord() {
   int address = state.outputAddress;
-  writeObjectText(":10");
-  writeObjectText(textView(addressToHex(address)));
-  writeObjectText("00");
+  RecordLines lines;
+  char* object = lines.object;
+  char* hexDump = lines.hexDump;
+  FixedText<4> where = addressToHex(address);
+  object = putText(putText(putText(object, ":10"), textView(where)), "00");
   int sum = address + address / 256 + RECORD_BYTES;
-  for (int i = 0; i < RECORD_BYTES; ++i) sum += writeLocation(address + i);
+  for (int i = 0; i < RECORD_BYTES; ++i)
+    sum += putLocation(address + i, object, hexDump);
   int checksum = 256 - sum % 256;
   if (checksum == 256) checksum = 0;
+  object = putCell(object, twoDigits(checksum));
   state.outputAddress = static_cast<int16_t>(state.outputAddress + RECORD_BYTES);
-  if (state.hexDumpFileOpen) checkFileOperation(writeLineEnd(state.hexDumpFile));
-  writeFileLine(state.objectFile, textView(twoDigits(checksum)));
+  if (state.hexDumpFileOpen) writeFileLine(state.hexDumpFile, builtText(lines.hexDump, hexDump));
+  writeFileLine(state.objectFile, builtText(lines.object, object));
 }
 
 void writeBinaryImage() {
