@@ -106,6 +106,7 @@ struct ReportLine {
 };
 
 char* putText(char* p, std::string_view text) {
+  if (text.empty()) return p;  // an empty view may hold no pointer at all
   std::memcpy(p, text.data(), text.size());
   return p + text.size();
 }
