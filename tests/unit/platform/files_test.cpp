@@ -52,6 +52,12 @@ TEST_F(PlatformFiles, CopyingLinesGivesWhatReadingAndWritingThemGives) {
        std::string(255, 'k') + "\r\n" + std::string(256, 'm') + "\r\nz\r\n"},
       {"Ctrl-Z inside a line", "a\r\nb\x1a" "c\r\nd\r\n"},
       {"CR LF split across the buffer", edge + "\r\ny\r\n"},
+      {"lines of every length up to 300, the ends falling anywhere in a block", [] {
+         const char* ends[] = {"\r\n", "\r\n", "\r\n", "\n", "\r", "^\r\n"};
+         std::string text;
+         for (int i = 0; i < 1800; ++i) text += std::string(i % 301, 'a' + i % 26) + ends[i % 6];
+         return text;
+       }()},
       {"many short lines over several buffers", [] {
          std::string text;
          for (int i = 0; i < 30000; ++i) {
