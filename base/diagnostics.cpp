@@ -105,12 +105,6 @@ struct ReportLine {
   char text[2 * MAX_LINE + 40];
 };
 
-char* putText(char* p, std::string_view text) {
-  if (text.empty()) return p;  // an empty view may hold no pointer at all
-  std::memcpy(p, text.data(), text.size());
-  return p + text.size();
-}
-
 // Tabs shown as two blanks.
 char* putExpanded(char* p, std::string_view text) {
   std::size_t start = 0;

@@ -72,6 +72,13 @@ void appendAligned(FixedText<N>& t, std::string_view s, int width) {
   appendText(t, s);
 }
 
+// The text put at `p`, which has room for it; gives the end of what was put.
+inline char* putText(char* p, std::string_view text) {
+  if (text.empty()) return p;  // an empty view may hold no pointer at all
+  std::memcpy(p, text.data(), text.size());
+  return p + text.size();
+}
+
 // A decimal number right-aligned in `width` columns (0: no filling), never cut, put
 // at `p`, which has room for it; gives the end of what was put.
 inline char* putDecimal(char* p, long value, int width) {

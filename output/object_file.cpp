@@ -83,11 +83,6 @@ struct RecordLines {
   char hexDump[64];  // "XX " for each of the 16 bytes
 };
 
-char* putText(char* p, std::string_view text) {
-  std::memcpy(p, text.data(), text.size());
-  return p + text.size();
-}
-
 char* putCell(char* p, const CodeCell& cell) { return putText(p, textView(cell)); }
 
 // One location's byte into the record, the hex dump and the image; gives its value.

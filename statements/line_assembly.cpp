@@ -36,11 +36,6 @@ char* putField(char* p, const FieldText& field) {
   return p + field.length;
 }
 
-char* putText(char* p, std::string_view text) {
-  std::memcpy(p, text.data(), text.size());
-  return p + text.size();
-}
-
 // Right-aligned in `width` columns; a longer field is written whole.
 char* putAligned(char* p, const FieldText& field, int width) {
   std::memset(p, ' ', static_cast<std::size_t>(width));
