@@ -8,18 +8,6 @@ bool openTextForReading(TextInputFile& file, std::string_view name) {
   return reportFileError(openTextInput(file, textView(cut)));
 }
 
-bool atEndOfFile(TextInputFile& file) {
-  bool atEnd = true;
-  checkFileOperation(textInputAtEnd(file, atEnd));
-  return atEnd;
-}
-
-void readLine(TextInputFile& file, LineText& line) {
-  std::size_t length = 0;
-  checkFileOperation(readTextLine(file, line.bytes, MAX_LINE, length));
-  line.length = static_cast<uint16_t>(length);
-}
-
 bool readLineUnlessAtEnd(TextInputFile& file, LineText& line) {
   std::size_t length = 0;
   bool atEnd = true;

@@ -10,10 +10,8 @@
 // Opens a text file for reading under its name cut to 80 characters; a failure is
 // reported as a file error and gives false.
 bool openTextForReading(TextInputFile& file, std::string_view name);
-// Reads the next line of an open text file (at most 255 characters kept).
-void readLine(TextInputFile& file, LineText& line);
-bool atEndOfFile(TextInputFile& file);
-// At the end of the file gives false; otherwise reads the next line, as readLine.
+// At the end of the file gives false; otherwise reads the next line of the open text
+// file (at most 255 characters kept, the rest of a longer line skipped).
 bool readLineUnlessAtEnd(TextInputFile& file, LineText& line);
 // Writes the text and a line end.
 void writeFileLine(TextOutputFile& file, std::string_view text);

@@ -2,13 +2,9 @@
 
 char upperCaseChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
-void upperCaseInto(FixedText<255>& result, std::string_view text) {
-  setText(result, text);
-  for (uint16_t i = 0; i < result.length; ++i) result.bytes[i] = upperCaseChar(result.bytes[i]);
-}
-
 FixedText<255> upperCase(std::string_view text) {
   FixedText<255> result;
-  upperCaseInto(result, text);
+  setText(result, text);
+  for (uint16_t i = 0; i < result.length; ++i) result.bytes[i] = upperCaseChar(result.bytes[i]);
   return result;
 }

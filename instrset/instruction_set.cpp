@@ -4,6 +4,7 @@
 #include "base/checked_files.h"
 #include "base/diagnostics.h"
 #include "base/run_control.h"
+#include "base/text_helpers.h"
 #include "instrset/environment.h"
 #include "instrset/field_splitter.h"
 #include "platform/files.h"
@@ -27,14 +28,10 @@ bool sameText(const FieldText& entry, std::string_view text) {
   return true;
 }
 
-unsigned hashText(unsigned h, std::string_view text) {
-  for (char c : text) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-  return h;
-}
 
 unsigned slotFor(std::string_view mnemonic, std::string_view pattern, bool withPattern) {
-  unsigned h = hashText(2166136261u, mnemonic);
-  if (withPattern) h = hashText(h * 16777619u ^ 0x100u, pattern);
+  unsigned h = hashText(TEXT_HASH_START, mnemonic);
+  if (withPattern) h = hashText(h * TEXT_HASH_PRIME ^ 0x100u, pattern);
   return h & (INDEX_SLOTS - 1);
 }
 

@@ -1,6 +1,7 @@
 #include "statements/symbol_table.h"
 
 #include "base/diagnostics.h"
+#include "base/text_helpers.h"
 
 namespace {
 
@@ -15,8 +16,7 @@ bool sameName(const FieldText& entry, std::string_view name) {
 }
 
 unsigned hashName(std::string_view name) {
-  unsigned h = 2166136261u;
-  for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  unsigned h = hashText(TEXT_HASH_START, name);
   return h ^ (h >> 11);
 }
 
