@@ -80,20 +80,33 @@ inline char* putText(char* p, std::string_view text) {
 }
 
 // A decimal number right-aligned in `width` columns (0: no filling), never cut, put
-// at `p`, which has room for it; gives the end of what was put.
+// at `p`, which has room for it; gives the end of what was put. Two digits are made
+// at a time: line numbers are put on nearly every line of the listings.
 inline char* putDecimal(char* p, long value, int width) {
+  static constexpr char PAIRS[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
   char digits[24];
-  int n = 0;
+  char* const end = digits + sizeof digits;
+  char* q = end;
   bool negative = value < 0;
   unsigned long v = negative ? 0UL - static_cast<unsigned long>(value)
                              : static_cast<unsigned long>(value);
-  do {
-    digits[n++] = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v != 0);
-  if (negative) digits[n++] = '-';
-  for (int pad = width - n; pad > 0; --pad) *p++ = ' ';
-  while (n > 0) *p++ = digits[--n];
+  while (v >= 100) {
+    q -= 2;
+    std::memcpy(q, PAIRS + 2 * (v % 100), 2);
+    v /= 100;
+  }
+  if (v >= 10) {
+    q -= 2;
+    std::memcpy(q, PAIRS + 2 * v, 2);
+  } else {
+    *--q = static_cast<char>('0' + v);
+  }
+  if (negative) *--q = '-';
+  for (long pad = width - (end - q); pad > 0; --pad) *p++ = ' ';
+  while (q < end) *p++ = *q++;
   return p;
 }
 

@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr uint64_t ONES = 0x0101010101010101ULL;
@@ -39,8 +43,33 @@ uint64_t upperCased8(uint64_t word) {
 // The high bit of each byte of the word that is not 0, with no false marks.
 uint64_t nonZeroBytes(uint64_t x) { return (((x & ~HIGH_BITS) + ~HIGH_BITS) | x) & HIGH_BITS; }
 
-// Source lines are mostly blanks between columns: they are skipped eight at a time.
+#if defined(__SSE2__)
+__m128i load16(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+// One bit for each of the 16 bytes that is a blank.
+int blankBits(__m128i bytes) {
+  __m128i space = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '));
+  return _mm_movemask_epi8(_mm_or_si128(space, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t'))));
+}
+
+// The letters a to z as capitals; the signed compare leaves bytes above 127 alone.
+__m128i upperCased16(__m128i bytes) {
+  __m128i fromA = _mm_cmpgt_epi8(bytes, _mm_set1_epi8('a' - 1));
+  __m128i toZ = _mm_cmplt_epi8(bytes, _mm_set1_epi8('z' + 1));
+  return _mm_xor_si128(bytes, _mm_and_si128(_mm_and_si128(fromA, toZ), _mm_set1_epi8(0x20)));
+}
+#endif
+
+// Source lines are mostly blanks between columns: they are skipped 16 or eight at a
+// time.
 const char* skipBlanks(const char* p, const char* end) {
+#if defined(__SSE2__)
+  while (end - p >= 16) {
+    int blanks = blankBits(load16(p));
+    if (blanks != 0xFFFF) return p + std::countr_zero(static_cast<unsigned>(~blanks));
+    p += 16;
+  }
+#endif
   if constexpr (std::endian::native == std::endian::little) {
     while (end - p >= 8) {
       uint64_t word = load8(p);
@@ -58,6 +87,22 @@ const char* skipBlanks(const char* p, const char* end) {
 template <bool upper>
 const char* takeField(const char* p, const char* end, FieldText& field) {
   uint16_t kept = 0;
+#if defined(__SSE2__)
+  // Most fields are shorter than 16 characters: one step takes them whole.
+  if (end - p >= 16) {
+    __m128i bytes = load16(p);
+    int stops = blankBits(bytes) | _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(';')));
+    if (upper) bytes = upperCased16(bytes);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(field.bytes), bytes);
+    if (stops != 0) {
+      int run = std::countr_zero(static_cast<unsigned>(stops));
+      field.length = static_cast<uint16_t>(run);
+      return p + run;
+    }
+    kept = 16;
+    p += 16;
+  }
+#endif
   if constexpr (std::endian::native == std::endian::little) {
     while (end - p >= 8 && kept <= FIELD_LENGTH - 8) {
       uint64_t word = load8(p);
@@ -98,12 +143,29 @@ bool split(std::string_view text, FieldList& fields) {
   return n != 0;
 }
 
+// A line of source or INSTR.SET is split from a copy that a ";" ends: the word-wide
+// steps then never meet the end of the text, which otherwise leaves the last field of
+// most lines to the byte-by-byte loop. A ";" stops the splitter as the end does.
+constexpr std::size_t PADDED_TEXT = 255;
+constexpr std::size_t PADDING = 16;  // the widest step
+
+template <bool upper>
+bool splitPadded(std::string_view text, FieldList& fields) {
+  if (text.empty() || text.size() > PADDED_TEXT) return split<upper>(text, fields);
+  char copy[PADDED_TEXT + PADDING];
+  std::memcpy(copy, text.data(), text.size());
+  std::memset(copy + text.size(), ';', PADDING);
+  return split<upper>(std::string_view(copy, text.size() + PADDING), fields);
+}
+
 }  // namespace
 
-bool splitFields(std::string_view text, FieldList& fields) { return split<false>(text, fields); }
+bool splitFields(std::string_view text, FieldList& fields) {
+  return splitPadded<false>(text, fields);
+}
 
 bool splitUpperCasedFields(std::string_view text, FieldList& fields) {
-  return split<true>(text, fields);
+  return splitPadded<true>(text, fields);
 }
 
 bool holdsFieldAfterBlanks(std::string_view text) {
