@@ -34,6 +34,10 @@ TEST(FieldSplitter, CutsLinesIntoFiveFieldsOfThirtyCharacters) {
       {forty + " B", true, {forty.substr(0, 30), "B", "", "", ""}},
       {"A, B", true, {"A,", "B", "", "", ""}},
       {std::string("L\x84\x00Z", 4) + " NOP", true, {std::string("L\x84\x00Z", 4), "NOP", "", "", ""}},
+      // fields that end with the longest line, and past it
+      {std::string(250, ' ') + "ABCDE", true, {"ABCDE", "", "", "", ""}},
+      {std::string(224, ' ') + forty.substr(0, 31), true, {forty.substr(0, 30), "", "", "", ""}},
+      {std::string(290, '\t') + "X Y" + std::string(20, ' ') + "Z", true, {"X", "Y", "Z", "", ""}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
