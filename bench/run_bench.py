@@ -2,6 +2,7 @@
 """Whole-process benchmark of tavir.
 
     python3 bench/run_bench.py BUILD_FOLDER [--rounds-scale F] [--no-callgrind] [--keep]
+                               [--profile N]
 
 BUILD_FOLDER is a build configured with -DTAVIR_BENCH=ON (Release). The inputs are
 generated in a temporary folder. Every case is run many times, each round taking in
@@ -23,7 +24,9 @@ Cases:
 With valgrind installed, instruction counts are measured with callgrind as well
 (they do not depend on the machine's load): case (a) whole, beside the empty
 program, and cases (b) and (c) per line, from two runs of different lengths (so
-that the start and the end of a run cancel out); (b) also without -W.
+that the start and the end of a run cancel out); (b) also without -W. With
+--profile N the N functions of case (a) with the most instructions of their own are
+listed as well (callgrind_annotate; a build with -g names their files).
 """
 
 import argparse
@@ -180,14 +183,35 @@ def quartiles(values):
     return q[0], statistics.median(values), q[2]
 
 
-def callgrind_instructions(command, cwd):
+def callgrind_instructions(command, cwd, profile=0):
+    """The run's instruction count; with `profile`, also the top entries of its
+    profile (self cost), as lines of text."""
     out_file = Path(cwd) / "callgrind.out"
     result = subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out_file}"]
                             + command, cwd=cwd, capture_output=True, text=True,
                             stdin=subprocess.DEVNULL)
     match = re.search(r"Collected : (\d+)", result.stderr)
+    top = []
+    if profile and out_file.exists() and shutil.which("callgrind_annotate"):
+        text = subprocess.run(["callgrind_annotate", str(out_file)], capture_output=True,
+                              text=True).stdout
+        entries = [l for l in text.splitlines() if re.match(r"\s*[\d,]+ \(\s*[\d.]+%\)\s+\S", l)
+                   and "PROGRAM TOTALS" not in l]
+        top = [shorten_entry(l) for l in entries[:profile]]
     out_file.unlink(missing_ok=True)
-    return int(match.group(1)) if match else None
+    count = int(match.group(1)) if match else None
+    return (count, top) if profile else count
+
+
+def shorten_entry(line):
+    """'  1,234 ( 5.6%)  file:function(args) [binary]' as '1,234  5.6%  function'."""
+    count, percent, rest = re.match(r"\s*([\d,]+) \(\s*([\d.]+)%\)\s+(.*)", line).groups()
+    rest = re.sub(r" \[.*\]$", "", rest)
+    rest = re.sub(r"^(\?\?\?|/[^:]*):", "", rest)  # the file
+    rest = rest.replace("(anonymous namespace)::", "")
+    name = rest.split("(", 1)[0].split()
+    rest = name[-1] if name else rest
+    return f"{count:>11}  {percent:>5}%  {rest}"
 
 
 def per_line_instructions(tavir, folder, name, instruction_set, make_source, args, lines):
@@ -246,6 +270,8 @@ def main():
     parser.add_argument("--rounds-scale", type=float, default=1.0)
     parser.add_argument("--no-callgrind", action="store_true")
     parser.add_argument("--keep", action="store_true", help="keep the generated inputs")
+    parser.add_argument("--profile", type=int, default=0, metavar="N",
+                        help="list the N functions of case a with the most instructions")
     options = parser.parse_args()
     build = options.build.resolve()
     tavir = build / "tavir"
@@ -270,6 +296,7 @@ def main():
         ]
         rows = []
         callgrind = None
+        profile = []
         for name, title, instruction_set, source, args, complete, rounds in cases:
             case = prepare_case(folder, name, instruction_set, source)
             check_case(case, tavir, args, complete)
@@ -285,8 +312,10 @@ def main():
             runs = run_rounds(timer, rounds, commands, case)
             rows.append((name, title, len(source), rounds, runs))
             if name == "a" and not options.no_callgrind and shutil.which("valgrind"):
-                callgrind = (callgrind_instructions(commands[3], case),
-                             callgrind_instructions(commands[0], case))
+                own = callgrind_instructions(commands[3], case, options.profile)
+                if options.profile:
+                    own, profile = own
+                callgrind = (own, callgrind_instructions(commands[0], case))
         per_line = {}
         if not options.no_callgrind and shutil.which("valgrind"):
             per_line["b -W"] = per_line_instructions(tavir, folder, "b-lines", plain_set,
@@ -303,6 +332,9 @@ def main():
         for what, count in per_line.items():
             if count is not None:
                 print(f"callgrind, case {what}: {count:,.0f} instructions a line")
+        if profile:
+            print(f"\ncase a, the {len(profile)} functions with the most instructions of their own:")
+            print("\n".join(profile))
         if options.keep:
             print(f"\ninputs kept in {folder}")
     finally:
