@@ -147,7 +147,73 @@ bool split(std::string_view text, FieldList& fields) {
 // steps then never meet the end of the text, which otherwise leaves the last field of
 // most lines to the byte-by-byte loop. A ";" stops the splitter as the end does.
 constexpr std::size_t PADDED_TEXT = 255;
-constexpr std::size_t PADDING = 16;  // the widest step
+constexpr std::size_t PADDING = 32;  // a field's two 16-byte steps from its last start
+
+#if defined(__SSE2__)
+// One bit a byte of the copy up to its first ";": set for a blank, and for the ";"
+// and every byte after it within its 16. A fifth word of zeros ends every search.
+struct BlankMap {
+  uint64_t bits[5];
+  unsigned limit;  // where the first ";" stands
+};
+
+BlankMap mapBlanks(const char* copy) {
+  BlankMap map{{0, 0, 0, 0, 0}, 0};
+  for (unsigned at = 0;; at += 16) {
+    __m128i bytes = load16(copy + at);
+    unsigned blanks = static_cast<unsigned>(blankBits(bytes));
+    unsigned semicolons =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(';'))));
+    if (semicolons != 0) {
+      unsigned first = static_cast<unsigned>(std::countr_zero(semicolons));
+      blanks |= 0xFFFFu << first;
+      map.limit = at + first;
+    }
+    map.bits[at / 64] |= static_cast<uint64_t>(blanks & 0xFFFFu) << (at % 64);
+    if (semicolons != 0) return map;
+  }
+}
+
+// The first bit at or after `from` that is `set`.
+template <bool set>
+unsigned findBit(const BlankMap& map, unsigned from) {
+  unsigned word = from / 64;
+  uint64_t bits = (set ? map.bits[word] : ~map.bits[word]) & (~0ULL << (from % 64));
+  while (bits == 0) bits = set ? map.bits[++word] : ~map.bits[++word];
+  return word * 64 + static_cast<unsigned>(std::countr_zero(bits));
+}
+
+// At most 30 characters in two 16-byte steps; the bytes past the field's length are
+// left as the copy had them.
+template <bool upper>
+void copyField(const char* p, unsigned length, FieldText& field) {
+  __m128i first = load16(p);
+  if (upper) first = upperCased16(first);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(field.bytes), first);
+  if (length > 16) {
+    __m128i second = load16(p + FIELD_LENGTH - 16);
+    if (upper) second = upperCased16(second);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(field.bytes + FIELD_LENGTH - 16), second);
+  }
+  field.length = static_cast<uint16_t>(length < FIELD_LENGTH ? length : FIELD_LENGTH);
+}
+
+// The fields from the map: each is a run of clear bits before the first ";".
+template <bool upper>
+bool splitMapped(const char* copy, FieldList& fields) {
+  for (int n = 1; n <= FIELD_COUNT; ++n) clearText(fields.field[n]);
+  BlankMap map = mapBlanks(copy);
+  unsigned at = 0;
+  int n = 0;
+  while (n < FIELD_COUNT) {
+    unsigned start = findBit<false>(map, at);
+    if (start >= map.limit) break;
+    at = findBit<true>(map, start);
+    copyField<upper>(copy + start, at - start, fields.field[++n]);
+  }
+  return n != 0;
+}
+#endif
 
 template <bool upper>
 bool splitPadded(std::string_view text, FieldList& fields) {
@@ -155,7 +221,11 @@ bool splitPadded(std::string_view text, FieldList& fields) {
   char copy[PADDED_TEXT + PADDING];
   std::memcpy(copy, text.data(), text.size());
   std::memset(copy + text.size(), ';', PADDING);
+#if defined(__SSE2__)
+  return splitMapped<upper>(copy, fields);
+#else
   return split<upper>(std::string_view(copy, text.size() + PADDING), fields);
+#endif
 }
 
 }  // namespace
