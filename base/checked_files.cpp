@@ -8,14 +8,6 @@ bool openTextForReading(TextInputFile& file, std::string_view name) {
   return reportFileError(openTextInput(file, textView(cut)));
 }
 
-bool readLineUnlessAtEnd(TextInputFile& file, LineText& line) {
-  std::size_t length = 0;
-  bool atEnd = true;
-  checkFileOperation(readTextLineUnlessAtEnd(file, line.bytes, MAX_LINE, length, atEnd));
-  line.length = static_cast<uint16_t>(length);
-  return !atEnd;
-}
-
 void writeFileLine(TextOutputFile& file, std::string_view text) {
   checkFileOperation(writeTextLine(file, text));
 }

@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "base/assembler_state.h"
+#include "base/diagnostics.h"
 #include "base/fixed_text.h"
 #include "platform/files.h"
 
@@ -12,7 +14,15 @@
 bool openTextForReading(TextInputFile& file, std::string_view name);
 // At the end of the file gives false; otherwise reads the next line of the open text
 // file (at most 255 characters kept, the rest of a longer line skipped).
-bool readLineUnlessAtEnd(TextInputFile& file, LineText& line);
+// It runs for every line, so it is expanded where it is called.
+inline bool readLineUnlessAtEnd(TextInputFile& file, LineText& line) {
+  std::size_t length = 0;
+  bool atEnd = true;
+  int code = readTextLineUnlessAtEnd(file, line.bytes, MAX_LINE, length, atEnd);
+  if (code != 0) fatalFileError(code);
+  line.length = static_cast<uint16_t>(length);
+  return !atEnd;
+}
 // Writes the text and a line end.
 void writeFileLine(TextOutputFile& file, std::string_view text);
 // A directory search over entries of every attribute, folders included.

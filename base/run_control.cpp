@@ -5,7 +5,7 @@
 #include "base/text_helpers.h"
 #include "platform/console.h"
 
-void checkAbortKey() {
+void askIfKeyWaiting() {
   if (!keyWaiting()) return;
   while (keyWaiting()) readKey();
   screenText("Abort assembly(Y/N)?");

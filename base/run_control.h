@@ -2,9 +2,15 @@
 // listings when a failed file operation ends the run in the middle.
 #pragma once
 
-// Polls the keyboard; after a key, asks "Abort assembly(Y/N)?" and returns only when
-// the user chose to go on.
-void checkAbortKey();
+#include "platform/console.h"
+
+// After a key, asks "Abort assembly(Y/N)?" and returns only when the user chose to go
+// on.
+void askIfKeyWaiting();
+// Polls the keyboard, where there is one: it runs for every line.
+inline void checkAbortKey() {
+  if (keyboardAttached) askIfKeyWaiting();
+}
 // Closes the open files, leaves the temporary listing under the work file's name
 // (with -W) and ends the process.
 [[noreturn]] void abortAssembly();

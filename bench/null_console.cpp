@@ -6,5 +6,6 @@ void clearScreen() {}
 int screenWrite(std::string_view) { return 0; }
 int screenLineEnd() { return 0; }
 int screenFlush() { return 0; }
+bool keyboardAttached = false;
 bool keyWaiting() { return false; }
 int readKey() { return 13; }

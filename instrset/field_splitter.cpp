@@ -238,8 +238,13 @@ bool splitUpperCasedFields(std::string_view text, FieldList& fields) {
   return splitPadded<true>(text, fields);
 }
 
+// Lines are indented by a tab, a few spaces or a column of eight: eight spaces are
+// passed in one test, the rest one at a time.
 bool holdsFieldAfterBlanks(std::string_view text) {
-  const char* end = text.data() + text.size();
-  const char* p = skipBlanks(text.data(), end);
-  return p != end && *p != ';';
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (end - p >= 8 && load8(p) == BLANKS) p += 8;
+  for (; p < end; ++p)
+    if (!isBlank(*p)) return *p != ';';
+  return false;
 }

@@ -14,5 +14,8 @@ int screenLineEnd();
 int screenFlush();
 
 bool keyWaiting();  // never waits
+// False once the console knows that no key can ever arrive (no keyboard), so that the
+// poll on every line is one test of this flag; true until then.
+extern bool keyboardAttached;
 // Waits for one key; a keyboard that goes away answers Enter (13).
 int readKey();

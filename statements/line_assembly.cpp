@@ -68,10 +68,20 @@ void writeListingLine(const ListingLine& line, const char* end) {
   writeFileLine(state.listingFile, std::string_view(line.text, length));
 }
 
-void listCommentLine(std::string_view raw) {
+// The source line is moved sixteen bytes at a time while that stays inside its text:
+// a copy of fixed size takes a few instructions where one of any length is a call.
+// The bytes moved past its length lie past the end of the listing line.
+char* putSourceLine(char* p, const LineText& source) {
+  std::size_t i = 0;
+  for (; i < source.length && i + 16 <= MAX_LINE; i += 16) std::memcpy(p + i, source.bytes + i, 16);
+  if (i < source.length) std::memcpy(p + i, source.bytes + i, source.length - i);
+  return p + source.length;
+}
+
+void listCommentLine(const LineText& source) {
   if (!state.listingFileOpen) return;
   ListingLine line;
-  writeListingLine(line, putText(putBlanks(line.text, 24), raw));
+  writeListingLine(line, putSourceLine(putBlanks(line.text, 24), source));
 }
 
 // CONST and ORG: the directive's fields, then CONST's value or ORG's 16 blanks.
@@ -211,6 +221,6 @@ void assembleLine(const LineText& line) {
   if (holdsField(textView(line))) {
     assembleStatement(line);
   } else {
-    listCommentLine(textView(line));
+    listCommentLine(line);
   }
 }

@@ -298,35 +298,31 @@ namespace {
 // leaves the slot as it was, for the general case.
 inline bool takeUsualLine(Slot& slot, unsigned char* buffer, char* line, std::size_t capacity,
                           std::size_t& length) {
-  if (slot.ended) return false;
   const unsigned char* start = buffer + slot.position;
   const unsigned char* stop = buffer + slot.filled;
+  if (start == stop) return false;
   const unsigned char* p;
 #if defined(__SSE2__)
   const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), z = _mm_set1_epi8(CTRL_Z);
   // Sixteen bytes are taken while they end before the last byte of the buffer and
   // fit the line.
-  std::size_t available = static_cast<std::size_t>(stop - start);
-  std::size_t limit = available - 1 < capacity ? available - 1 : capacity;
-  if (available == 0) return false;
-  std::size_t kept = 0;
-  for (;;) {
-    if (kept + 16 > limit) return false;
-    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + kept));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(line + kept), bytes);
+  std::size_t room = static_cast<std::size_t>(stop - start) - 1;
+  const unsigned char* last = start + (room < capacity ? room : capacity);
+  char* out = line;
+  unsigned mask;
+  for (p = start;; p += 16, out += 16) {
+    if (last - p < 16) return false;
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
     __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
                                 _mm_cmpeq_epi8(bytes, z));
-    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
-    if (mask != 0) {
-      p = start + kept + std::countr_zero(mask);
-      break;
-    }
-    kept += 16;
+    mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+    if (mask != 0) break;
   }
+  p += std::countr_zero(mask);
   if (*p == CTRL_Z) return false;
   length = static_cast<std::size_t>(p - start);
 #else
-  if (start >= stop) return false;
   p = findLineBreak(start, stop);
   std::size_t run = static_cast<std::size_t>(p - start);
   if (stop - p < 2 || run > capacity || *p == CTRL_Z) return false;
@@ -347,7 +343,7 @@ int readTextLine(TextInputFile& file, char* line, std::size_t capacity, std::siz
   Slot* slot = openSlot(file.slot, SlotKind::TEXT_INPUT);
   if (slot == nullptr) return INVALID_HANDLE;
   unsigned char* buffer = buffers[file.slot];
-  if (takeUsualLine(*slot, buffer, line, capacity, length)) return 0;
+  if (!slot->ended && takeUsualLine(*slot, buffer, line, capacity, length)) return 0;
   length = 0;
   return readTextLineSlowly(slot, buffer, line, capacity, length);
 }
@@ -382,8 +378,9 @@ int readTextLineUnlessAtEnd(TextInputFile& file, char* line, std::size_t capacit
   if (index >= 1 && index <= SLOT_COUNT) {
     Slot& slot = slots[index];
     unsigned char* buffer = buffers[index];
-    if (slot.kind == SlotKind::TEXT_INPUT && !slot.ended && slot.position < slot.filled &&
-        buffer[slot.position] != CTRL_Z && takeUsualLine(slot, buffer, line, capacity, length)) {
+    // A Ctrl-Z or the end of the buffer at the start of the line fails the usual line.
+    if (slot.kind == SlotKind::TEXT_INPUT && !slot.ended &&
+        takeUsualLine(slot, buffer, line, capacity, length)) {
       atEnd = false;
       return 0;
     }

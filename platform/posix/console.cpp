@@ -110,12 +110,15 @@ void setUpConsole() {
   flushScreenAtExit();
   if (screenTerminal()) screenWrite("\x1b[0m\x1b[37;40m");
   keyboardIsTerminal = isatty(STDIN_FILENO) == 1;
+  keyboardAttached = keyboardIsTerminal;
   if (keyboardIsTerminal) enterRawMode();
 }
 
 void clearScreen() {
   if (screenTerminal()) screenWrite("\x1b[2J\x1b[H");
 }
+
+bool keyboardAttached = true;
 
 bool keyWaiting() {
   if (keyPending) return true;

@@ -72,6 +72,7 @@ void setUpConsole() {
   if (screenConsole()) SetConsoleTextAttribute(screenHandle(), GREY_ON_BLACK);
   DWORD mode;
   keyboardIsConsole = GetConsoleMode(keyboardHandle(), &mode) != 0;
+  keyboardAttached = keyboardIsConsole;
 }
 
 void clearScreen() {
@@ -86,6 +87,8 @@ void clearScreen() {
   FillConsoleOutputAttribute(screenHandle(), GREY_ON_BLACK, cells, home, &done);
   SetConsoleCursorPosition(screenHandle(), home);
 }
+
+bool keyboardAttached = true;
 
 bool keyWaiting() {
   if (!keyboardIsConsole) return false;

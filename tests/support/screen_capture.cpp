@@ -20,6 +20,7 @@ int screenLineEnd() {
 
 int screenFlush() { return 0; }
 
+bool keyboardAttached = true;  // the queued keys
 bool keyWaiting() { return !queuedKeys.empty(); }
 
 int readKey() {

@@ -25,6 +25,7 @@ TEST(FieldSplitter, CutsLinesIntoFiveFieldsOfThirtyCharacters) {
   const Case cases[] = {
       {"   ", false, {"", "", "", "", ""}},
       {"  ; only a comment", false, {"", "", "", "", ""}},
+      {"\t \t;", false, {"", "", "", "", ""}},
       {"MOV A,R0 ; load", true, {"MOV", "A,R0", "", "", ""}},
       {"MOV\tA,#3F", true, {"MOV", "A,#3F", "", "", ""}},
       {"\t MOV  \t A,#3F \t", true, {"MOV", "A,#3F", "", "", ""}},
@@ -45,6 +46,7 @@ TEST(FieldSplitter, CutsLinesIntoFiveFieldsOfThirtyCharacters) {
     setText(list.field[4], "stale");
     EXPECT_EQ(c.result, splitFields(c.text, list));
     EXPECT_EQ(c.fields, fieldsOf(list));
+    EXPECT_EQ(c.result, holdsField(c.text));  // the short test of comment lines agrees
   }
 }
 
