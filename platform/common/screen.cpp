@@ -1,5 +1,6 @@
 #include "platform/common/screen.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -55,6 +56,42 @@ int screenWrite(std::string_view text) {
 int screenLineEnd() {
   if (screenWrite(hostScreenLineEnd()) != 0) return WRITE_ERROR;
   return hostScreenIsInteractive() ? screenFlush() : 0;
+}
+
+namespace {
+
+// The host's line end and whether it is interactive, asked once: they hold for the
+// whole run.
+struct LineEnd {
+  char bytes[2];
+  uint8_t length;  // 0 until asked
+  bool flushes;
+};
+
+LineEnd lineEnd{{}, 0, false};
+
+void askLineEnd() {
+  std::string_view end = hostScreenLineEnd();
+  lineEnd.length = static_cast<uint8_t>(end.size() < 2 ? end.size() : 2);
+  std::memcpy(lineEnd.bytes, end.data(), lineEnd.length);
+  lineEnd.flushes = hostScreenIsInteractive();
+}
+
+}  // namespace
+
+// A line that leaves room in the buffer with its line end is copied in one go; any
+// other takes the text and the line end apart, which flush at the same bytes.
+int screenWriteLine(std::string_view text) {
+  if (lineEnd.length == 0) askLineEnd();
+  if (!flushAtExitInstalled || text.size() + 2 >= SCREEN_BUFFER_SIZE - screenFilled) {
+    if (screenWrite(text) != 0) return WRITE_ERROR;
+    return screenLineEnd();
+  }
+  char* end = screenBuffer + screenFilled;
+  if (!text.empty()) std::memcpy(end, text.data(), text.size());
+  std::memcpy(end + text.size(), lineEnd.bytes, 2);  // the spare byte is overwritten later
+  screenFilled += text.size() + lineEnd.length;
+  return lineEnd.flushes ? screenFlush() : 0;
 }
 
 int screenFlush() {
