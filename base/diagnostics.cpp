@@ -112,8 +112,8 @@ struct ReportLine {
 
 constexpr char TAB = '\t';
 
-// Copies `n` bytes (at least one word) a word at a time, the last word overlapping
-// the one before it so that nothing outside the text is read; true when one of the
+// Copies `n` bytes (at least one word) a word at a time, the last word ending at the
+// text's end (overlapping the one before it) so that nothing outside it is read; true when one of the
 // bytes is a tab.
 template <typename Word>
 bool copyWordsFindingTab(char* to, const char* from, std::size_t n) {
@@ -126,7 +126,7 @@ bool copyWordsFindingTab(char* to, const char* from, std::size_t n) {
     Word x = w ^ (ONES * TAB);  // a tab byte becomes zero
     hits |= (x - ONES) & ~x;    // the top bit of a zero byte, and of none without one
   };
-  for (std::size_t at = 0; at + sizeof(Word) <= n; at += sizeof(Word)) copyWord(at);
+  for (std::size_t at = 0; at + sizeof(Word) < n; at += sizeof(Word)) copyWord(at);
   copyWord(n - sizeof(Word));
   return (hits & (ONES << 7)) != 0;
 }
@@ -141,7 +141,7 @@ bool copyBlocksFindingTab(char* to, const char* from, std::size_t n) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), b);
     hits = _mm_or_si128(hits, _mm_cmpeq_epi8(b, tab));
   };
-  for (std::size_t at = 0; at + 16 <= n; at += 16) copyBlock(at);
+  for (std::size_t at = 0; at + 16 < n; at += 16) copyBlock(at);
   copyBlock(n - 16);
   return _mm_movemask_epi8(hits) != 0;
 }
@@ -165,7 +165,7 @@ bool copyFindingTab(char* to, std::string_view text) {
 }
 
 // Tabs shown as two blanks. Most texts hold none and are only copied.
-char* putExpanded(char* p, std::string_view text) {
+inline char* putExpanded(char* p, std::string_view text) {
   if (!copyFindingTab(p, text)) return p + text.size();
   for (char c : text) {
     if (c == TAB) {

@@ -60,21 +60,29 @@ int screenLineEnd() {
 
 namespace {
 
-// The host's line end and whether it is interactive, asked once: they hold for the
-// whole run.
+// The host's line end and whether the screen is interactive, asked once: they hold
+// for the whole run.
 struct LineEnd {
-  char bytes[2];
-  uint8_t length;  // 0 until asked
+  bool asked;
+  bool fits;  // two bytes at most, so the whole-line path can take it
   bool flushes;
+  uint8_t length;
+  char bytes[2];
 };
 
-LineEnd lineEnd{{}, 0, false};
+LineEnd lineEnd{false, false, false, 0, {}};
 
-void askLineEnd() {
-  std::string_view end = hostScreenLineEnd();
-  lineEnd.length = static_cast<uint8_t>(end.size() < 2 ? end.size() : 2);
-  std::memcpy(lineEnd.bytes, end.data(), lineEnd.length);
-  lineEnd.flushes = hostScreenIsInteractive();
+[[gnu::noinline]] int screenWriteLineSlowly(std::string_view text) {
+  if (!lineEnd.asked) {
+    std::string_view end = hostScreenLineEnd();
+    lineEnd.fits = end.size() <= sizeof lineEnd.bytes;
+    lineEnd.length = static_cast<uint8_t>(lineEnd.fits ? end.size() : 0);
+    if (lineEnd.length != 0) std::memcpy(lineEnd.bytes, end.data(), lineEnd.length);
+    lineEnd.flushes = hostScreenIsInteractive();
+    lineEnd.asked = true;
+  }
+  if (screenWrite(text) != 0) return WRITE_ERROR;
+  return screenLineEnd();
 }
 
 }  // namespace
@@ -82,15 +90,13 @@ void askLineEnd() {
 // A line that leaves room in the buffer with its line end is copied in one go; any
 // other takes the text and the line end apart, which flush at the same bytes.
 int screenWriteLine(std::string_view text) {
-  if (lineEnd.length == 0) askLineEnd();
-  if (!flushAtExitInstalled || text.size() + 2 >= SCREEN_BUFFER_SIZE - screenFilled) {
-    if (screenWrite(text) != 0) return WRITE_ERROR;
-    return screenLineEnd();
-  }
-  char* end = screenBuffer + screenFilled;
+  std::size_t filled = screenFilled;
+  if (!lineEnd.fits || !flushAtExitInstalled || text.size() + 2 >= SCREEN_BUFFER_SIZE - filled)
+    return screenWriteLineSlowly(text);
+  char* end = screenBuffer + filled;
   if (!text.empty()) std::memcpy(end, text.data(), text.size());
-  std::memcpy(end + text.size(), lineEnd.bytes, 2);  // the spare byte is overwritten later
-  screenFilled += text.size() + lineEnd.length;
+  std::memcpy(end + text.size(), lineEnd.bytes, 2);  // a spare byte is overwritten later
+  screenFilled = filled + text.size() + lineEnd.length;
   return lineEnd.flushes ? screenFlush() : 0;
 }
 
