@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/assembler_state.h"
 #include "platform/console.h"
 #include "platform/process.h"
@@ -100,19 +104,112 @@ void writeErrorLine(std::string_view text) {
 
 namespace {
 
-// Room for a message of 255 characters with every one a tab, and the line reference.
+// Room for a message of 255 characters with every one a tab, and the line reference
+// (copied whole, see LineReference).
 struct ReportLine {
   char text[2 * MAX_LINE + 40];
 };
 
-// Tabs shown as two blanks.
-char* putExpanded(char* p, std::string_view text) {
-  std::size_t start = 0;
-  for (std::size_t i = text.find('\t'); i != std::string_view::npos; i = text.find('\t', start)) {
-    p = putText(putText(p, text.substr(start, i - start)), "  ");
-    start = i + 1;
+constexpr char TAB = '\t';
+
+// Copies `n` bytes (at least one word) a word at a time, the last word ending at the
+// text's end (overlapping the one before it) so that nothing outside it is read; true when one of the
+// bytes is a tab.
+template <typename Word>
+bool copyWordsFindingTab(char* to, const char* from, std::size_t n) {
+  constexpr Word ONES = static_cast<Word>(~Word{0}) / 0xFF;
+  Word hits = 0;
+  auto copyWord = [&](std::size_t at) {
+    Word w;
+    std::memcpy(&w, from + at, sizeof w);
+    std::memcpy(to + at, &w, sizeof w);
+    Word x = w ^ (ONES * TAB);  // a tab byte becomes zero
+    hits |= (x - ONES) & ~x;    // the top bit of a zero byte, and of none without one
+  };
+  for (std::size_t at = 0; at + sizeof(Word) < n; at += sizeof(Word)) copyWord(at);
+  copyWord(n - sizeof(Word));
+  return (hits & (ONES << 7)) != 0;
+}
+
+#if defined(__SSE2__)
+// The same sixteen bytes at a time.
+bool copyBlocksFindingTab(char* to, const char* from, std::size_t n) {
+  const __m128i tab = _mm_set1_epi8(TAB);
+  __m128i hits = _mm_setzero_si128();
+  auto copyBlock = [&](std::size_t at) {
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), b);
+    hits = _mm_or_si128(hits, _mm_cmpeq_epi8(b, tab));
+  };
+  for (std::size_t at = 0; at + 16 < n; at += 16) copyBlock(at);
+  copyBlock(n - 16);
+  return _mm_movemask_epi8(hits) != 0;
+}
+#endif
+
+// Copies the text; true when it holds a tab.
+bool copyFindingTab(char* to, std::string_view text) {
+  const char* from = text.data();
+  std::size_t n = text.size();
+#if defined(__SSE2__)
+  if (n >= 16) return copyBlocksFindingTab(to, from, n);
+#endif
+  if (n >= 8) return copyWordsFindingTab<uint64_t>(to, from, n);
+  if (n >= 4) return copyWordsFindingTab<uint32_t>(to, from, n);
+  bool tab = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    to[i] = from[i];
+    tab |= from[i] == TAB;
   }
-  return putText(p, text.substr(start));
+  return tab;
+}
+
+// Tabs shown as two blanks. Most texts hold none and are only copied.
+inline char* putExpanded(char* p, std::string_view text) {
+  if (!copyFindingTab(p, text)) return p + text.size();
+  for (char c : text) {
+    if (c == TAB) {
+      *p++ = ' ';
+      *p++ = ' ';
+    } else {
+      *p++ = c;
+    }
+  }
+  return p;
+}
+
+// "    Line n" of the last line reported: a line often draws more than one report,
+// and the next line's number is the last one plus one.
+struct LineReference {
+  int32_t line;
+  uint8_t length;
+  char text[24];  // copied whole, so that the copy has a fixed size
+};
+
+LineReference lastLineReference{0, 0, {}};
+
+// Adds one to the number in place; false when a digit more is needed.
+bool stepLineReference(LineReference& ref) {
+  for (int i = ref.length - 1; i >= 9; --i) {
+    if (ref.text[i] != '9') {
+      ++ref.text[i];
+      return true;
+    }
+    ref.text[i] = '0';
+  }
+  return false;
+}
+
+const LineReference& lineReferenceFor(int32_t line) {
+  LineReference& ref = lastLineReference;
+  if (ref.line == line) return ref;
+  bool next = ref.line > 0 && line > ref.line && line - ref.line == 1;
+  if (!next || !stepLineReference(ref)) {
+    char* end = putDecimal(putText(ref.text, "    Line "), line, 0);
+    ref.length = static_cast<uint8_t>(end - ref.text);
+  }
+  ref.line = line;
+  return ref;
 }
 
 // A report is built whole, then written with one call to the screen and one to the
@@ -122,9 +219,15 @@ void writeReport(std::string_view message, std::string_view detail) {
   detail = detail.substr(0, MAX_LINE - message.size());
   ReportLine line;
   char* p = putExpanded(putExpanded(line.text, message), detail);
-  if (state.lineCounter != 0) p = putDecimal(putText(p, "    Line "), state.lineCounter, 0);
+  if (state.lineCounter != 0) {
+    const LineReference& ref = lineReferenceFor(state.lineCounter);
+    std::memcpy(p, ref.text, sizeof ref.text);
+    p += ref.length;
+  }
   std::string_view text(line.text, static_cast<std::size_t>(p - line.text));
-  screenLine(text);
+  if (!text.empty()) state.screenLineOpen = true;
+  checkFileOperation(screenWriteLine(text));
+  state.screenLineOpen = false;
   if (state.errorFileOpen) checkFileOperation(writeTextLine(state.errorFile, text));
   ++state.errorCount;
 }

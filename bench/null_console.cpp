@@ -5,6 +5,7 @@ void setUpConsole() {}
 void clearScreen() {}
 int screenWrite(std::string_view) { return 0; }
 int screenLineEnd() { return 0; }
+int screenWriteLine(std::string_view) { return 0; }
 int screenFlush() { return 0; }
 bool keyboardAttached = false;
 bool keyWaiting() { return false; }

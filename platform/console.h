@@ -11,6 +11,7 @@ void clearScreen();  // and home the cursor
 // Screen writes give a result code (0, or 101 when the screen cannot be written).
 int screenWrite(std::string_view text);
 int screenLineEnd();
+int screenWriteLine(std::string_view text);  // the text and a line end
 int screenFlush();
 
 bool keyWaiting();  // never waits

@@ -1,5 +1,6 @@
 #include "platform/common/screen.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -55,6 +56,48 @@ int screenWrite(std::string_view text) {
 int screenLineEnd() {
   if (screenWrite(hostScreenLineEnd()) != 0) return WRITE_ERROR;
   return hostScreenIsInteractive() ? screenFlush() : 0;
+}
+
+namespace {
+
+// The host's line end and whether the screen is interactive, asked once: they hold
+// for the whole run.
+struct LineEnd {
+  bool asked;
+  bool fits;  // two bytes at most, so the whole-line path can take it
+  bool flushes;
+  uint8_t length;
+  char bytes[2];
+};
+
+LineEnd lineEnd{false, false, false, 0, {}};
+
+[[gnu::noinline]] int screenWriteLineSlowly(std::string_view text) {
+  if (!lineEnd.asked) {
+    std::string_view end = hostScreenLineEnd();
+    lineEnd.fits = end.size() <= sizeof lineEnd.bytes;
+    lineEnd.length = static_cast<uint8_t>(lineEnd.fits ? end.size() : 0);
+    if (lineEnd.length != 0) std::memcpy(lineEnd.bytes, end.data(), lineEnd.length);
+    lineEnd.flushes = hostScreenIsInteractive();
+    lineEnd.asked = true;
+  }
+  if (screenWrite(text) != 0) return WRITE_ERROR;
+  return screenLineEnd();
+}
+
+}  // namespace
+
+// A line that leaves room in the buffer with its line end is copied in one go; any
+// other takes the text and the line end apart, which flush at the same bytes.
+int screenWriteLine(std::string_view text) {
+  std::size_t filled = screenFilled;
+  if (!lineEnd.fits || !flushAtExitInstalled || text.size() + 2 >= SCREEN_BUFFER_SIZE - filled)
+    return screenWriteLineSlowly(text);
+  char* end = screenBuffer + filled;
+  if (!text.empty()) std::memcpy(end, text.data(), text.size());
+  std::memcpy(end + text.size(), lineEnd.bytes, 2);  // a spare byte is overwritten later
+  screenFilled = filled + text.size() + lineEnd.length;
+  return lineEnd.flushes ? screenFlush() : 0;
 }
 
 int screenFlush() {

@@ -18,6 +18,11 @@ int screenLineEnd() {
   return 0;
 }
 
+int screenWriteLine(std::string_view text) {
+  capturedScreen.append(text).push_back('\n');
+  return 0;
+}
+
 int screenFlush() { return 0; }
 
 bool keyboardAttached = true;  // the queued keys

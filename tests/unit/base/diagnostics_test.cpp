@@ -1,5 +1,7 @@
 #include "base/diagnostics.h"
 
+#include <string>
+
 #include "tests/support/state_fixture.h"
 
 namespace {
@@ -36,6 +38,40 @@ TEST_F(Diagnostics, ReportsCarryTheLineAndShowTabsAsTwoBlanks) {
       "\n",
       capturedScreen);
   EXPECT_EQ(4, state.errorCount);
+}
+
+// Texts are copied in words with an overlapping last word: a tab at every place of
+// every length up to past two blocks, in the message and in the detail.
+TEST_F(Diagnostics, TabsAreExpandedWhereverTheyStand) {
+  auto expanded = [](const std::string& text) {
+    std::string out;
+    for (char c : text) out += c == '\t' ? std::string("  ") : std::string(1, c);
+    return out;
+  };
+  std::string expected;
+  for (std::size_t length = 0; length <= 40; ++length) {
+    for (std::size_t tab = 0; tab <= length; ++tab) {  // tab == length: none
+      std::string text;
+      for (std::size_t i = 0; i < length; ++i) text += static_cast<char>(i == tab ? '\t' : 'a' + i % 26);
+      reportError(text);
+      reportError("M\t", text);
+      expected += expanded(text) + "\n" + "M  " + expanded(text) + "\n";
+    }
+  }
+  EXPECT_EQ(expected, capturedScreen);
+}
+
+// The line reference is kept from one report to the next and counted on by one.
+TEST_F(Diagnostics, EachReportNamesItsOwnLine) {
+  const int32_t lines[] = {1, 1, 2, 9, 10, 11, 99, 100, 100, 7, 8, 999, 1000, 0, 1, 12345,
+                           2147483647, 2147483647, 19, 20, 5};
+  std::string expected;
+  for (int32_t line : lines) {
+    state.lineCounter = line;
+    reportError("E");
+    expected += line == 0 ? "E\n" : "E    Line " + std::to_string(line) + "\n";
+  }
+  EXPECT_EQ(expected, capturedScreen);
 }
 
 TEST_F(Diagnostics, FileErrorsAreShownButNotCounted) {

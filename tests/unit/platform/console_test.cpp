@@ -65,6 +65,56 @@ TEST(PlatformConsoleDeathTest, AScreenThatCannotBeWrittenGives101) {
       ::testing::ExitedWithCode(0), "");
 }
 
+// Runs `write` in a child whose screen is `screen`; gives what it put in `result`.
+template <typename Write>
+std::string inChild(const char* screen, Write write) {
+  char name[] = "/tmp/tavir-screen-XXXXXX";
+  int fd = mkstemp(name);
+  close(fd);
+  EXPECT_EXIT(
+      {
+        redirect(STDOUT_FILENO, screen[0] == 0 ? name : screen, O_WRONLY | O_TRUNC);
+        std::string result = write();
+        if (screen[0] != 0) {
+          std::ofstream(name, std::ios::binary) << result;
+        } else {
+          screenFlush();
+        }
+        _exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  std::string got = readFile(name);
+  unlink(name);
+  return got;
+}
+
+// A whole line written at once gives the bytes of its text and line end written
+// apart, and meets the buffer's end (a failing flush) at the same line.
+TEST(PlatformConsoleDeathTest, AWholeLineIsItsTextAndALineEnd) {
+  const std::size_t lengths[] = {0, 1, 126, 127, 128, 300, 16382, 16383, 16384, 20000};
+  for (std::size_t length : lengths) {
+    SCOPED_TRACE(length);
+    std::string text(length, 'y');
+    auto whole = [&] {
+      std::string codes;
+      for (int i = 0; i < 300; ++i) codes += std::to_string(screenWriteLine(text)) + " ";
+      return codes;
+    };
+    auto apart = [&] {
+      std::string codes;
+      for (int i = 0; i < 300; ++i) {
+        int code = screenWrite(text);
+        codes += std::to_string(code != 0 ? code : screenLineEnd()) + " ";
+      }
+      return codes;
+    };
+    std::string lines;
+    for (int i = 0; i < 300; ++i) lines += text + "\n";
+    EXPECT_EQ(lines, inChild("", whole));
+    EXPECT_EQ(inChild("/dev/full", apart), inChild("/dev/full", whole));
+  }
+}
+
 // A pseudo-terminal as the keyboard: its mode while the console is set up and
 // after every way out.
 class PlatformConsoleTerminal : public ::testing::Test {
