@@ -178,16 +178,6 @@ inline char* putExpanded(char* p, std::string_view text) {
   return p;
 }
 
-// "    Line n" of the last line reported: a line often draws more than one report,
-// and the next line's number is the last one plus one.
-struct LineReference {
-  int32_t line;
-  uint8_t length;
-  char text[24];  // copied whole, so that the copy has a fixed size
-};
-
-LineReference lastLineReference{0, 0, {}};
-
 // Adds one to the number in place; false when a digit more is needed.
 bool stepLineReference(LineReference& ref) {
   for (int i = ref.length - 1; i >= 9; --i) {
@@ -201,7 +191,7 @@ bool stepLineReference(LineReference& ref) {
 }
 
 const LineReference& lineReferenceFor(int32_t line) {
-  LineReference& ref = lastLineReference;
+  LineReference& ref = state.lastLineReference;
   if (ref.line == line) return ref;
   bool next = ref.line > 0 && line > ref.line && line - ref.line == 1;
   if (!next || !stepLineReference(ref)) {
