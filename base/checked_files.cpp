@@ -20,4 +20,8 @@ void writeFileLine(TextOutputFile& file, std::string_view text) {
   checkFileOperation(writeTextLine(file, text));
 }
 
+void writeFileLines(TextOutputFile& file, std::string_view lines) {
+  checkFileOperation(writeTextLines(file, lines));
+}
+
 bool fileExists(std::string_view name) { return directoryEntryExists(name); }

@@ -15,5 +15,7 @@ bool openTextForReading(TextInputFile& file, std::string_view name);
 bool readLineUnlessAtEnd(TextInputFile& file, LineText& line);
 // Writes the text and a line end.
 void writeFileLine(TextOutputFile& file, std::string_view text);
+// Writes lines that each end in CR LF, as writeFileLine would write them one by one.
+void writeFileLines(TextOutputFile& file, std::string_view lines);
 // A directory search over entries of every attribute, folders included.
 bool fileExists(std::string_view name);

@@ -85,18 +85,59 @@ struct RecordLines {
 
 char* putCell(char* p, const CodeCell& cell) { return putText(p, textView(cell)); }
 
-// One location's byte into the record, the hex dump and the image; gives its value.
-int putLocation(int location, char*& object, char*& hexDump) {
-  CodeCell text = cellText(location);
+// The value of each character as a hex digit, or -1: capitals only, as the constant
+// reader takes them.
+struct HexDigitValues {
+  int8_t value[256];
+};
+
+constexpr HexDigitValues makeHexDigitValues() {
+  HexDigitValues table{};
+  for (int c = 0; c < 256; ++c) table.value[c] = -1;
+  for (int c = '0'; c <= '9'; ++c) table.value[c] = static_cast<int8_t>(c - '0');
+  for (int c = 'A'; c <= 'F'; ++c) table.value[c] = static_cast<int8_t>(c - 'A' + 10);
+  return table;
+}
+
+constexpr HexDigitValues HEX_DIGIT_VALUES = makeHexDigitValues();
+
+// The value of a cell that needs none of the steps below: two hex digits, and not the
+// opcode of a JMP or CALL; -1 for any other cell.
+int plainByteValue(const CodeCell& cell) {
+  if (cell.length != 2) return -1;
+  int high = HEX_DIGIT_VALUES.value[static_cast<unsigned char>(cell.bytes[0])];
+  int low = HEX_DIGIT_VALUES.value[static_cast<unsigned char>(cell.bytes[1])];
+  int value = high < 0 || low < 0 ? -1 : high * 16 + low;
+  return value == 0x04 || value == 0x14 ? -1 : value;
+}
+
+// A cell that may be a jump, a call or a label reference: checked, patched and
+// resolved; gives its value.
+int resolvedValue(CodeCell& text, int location) {
   checkCallLocation(text, location);
   patchJumpAt(text, location);
   resolveReference(text, location);
-  object = putCell(object, text);
-  if (state.hexDumpFileOpen) {
+  return cellValue(text);
+}
+
+// One location's byte into the record, the hex-dump line (built whether or not the
+// hex dump is written) and the image; gives its value.
+int putLocation(int location, char*& object, char*& hexDump) {
+  CodeCell text = cellText(location);
+  int value = plainByteValue(text);
+  if (value < 0) {
+    value = resolvedValue(text, location);
+    object = putCell(object, text);
     hexDump = putCell(hexDump, text);
-    *hexDump++ = ' ';
+  } else {
+    object[0] = text.bytes[0];
+    object[1] = text.bytes[1];
+    object += 2;
+    hexDump[0] = text.bytes[0];
+    hexDump[1] = text.bytes[1];
+    hexDump += 2;
   }
-  int value = cellValue(text);
+  *hexDump++ = ' ';
   if (state.binarySwitch && location < CODE_IMAGE_SIZE)
     state.binaryImage.bytes[location] = static_cast<uint8_t>(value);
   return value;

@@ -520,6 +520,23 @@ int writeTextLine(TextOutputFile& file, std::string_view text) {
   return 0;
 }
 
+int writeTextLines(TextOutputFile& file, std::string_view lines) {
+#ifdef TAVIR_FAULT_INJECTION
+  while (!lines.empty()) {
+    std::size_t end = lines.find("\r\n");
+    if (end == std::string_view::npos) end = lines.size();
+    int code = writeTextLineSlowly(file, lines.substr(0, end));
+    if (code != 0) return code;
+    lines.remove_prefix(end + 2 < lines.size() ? end + 2 : lines.size());
+  }
+  return 0;
+#else
+  if (lines.empty()) return 0;
+  if (openSlot(file.slot, SlotKind::TEXT_OUTPUT) == nullptr) return INVALID_HANDLE;
+  return appendOutput(file.slot, lines);
+#endif
+}
+
 #ifndef TAVIR_FAULT_INJECTION
 namespace {
 
