@@ -15,7 +15,7 @@ namespace {
 // call.
 struct ListingBlock {
   char bytes[4096];
-  std::size_t used;
+  char* end;  // of the lines put so far
 };
 
 // Room for any line of either section with its CR LF: a label of 30 characters and
@@ -23,20 +23,21 @@ struct ListingBlock {
 constexpr std::size_t LONGEST_LISTING_LINE = 64;
 
 void sendBlock(ListingBlock& block) {
-  writeFileLines(state.labelFile, std::string_view(block.bytes, block.used));
-  block.used = 0;
+  writeFileLines(state.labelFile,
+                 std::string_view(block.bytes, static_cast<std::size_t>(block.end - block.bytes)));
+  block.end = block.bytes;
 }
 
 // Where the next line goes; a nearly full block is sent first.
 char* nextLine(ListingBlock& block) {
-  if (sizeof block.bytes - block.used < LONGEST_LISTING_LINE) sendBlock(block);
-  return block.bytes + block.used;
+  if (block.end > block.bytes + sizeof block.bytes - LONGEST_LISTING_LINE) sendBlock(block);
+  return block.end;
 }
 
-void endLine(ListingBlock& block, char* end) {
-  end[0] = '\r';
-  end[1] = '\n';
-  block.used = static_cast<std::size_t>(end + 2 - block.bytes);
+char* putLineEnd(char* p) {
+  p[0] = '\r';
+  p[1] = '\n';
+  return p + 2;
 }
 
 // The cell section's line number, counted up as text rather than divided out for each
@@ -67,18 +68,20 @@ char* putLineNumber(char* p, const LineNumber& number) {
   return p + width;
 }
 
-// Section 1: every stored cell as the first phase left it, numbered from 1.
+// Section 1: every stored cell as the first phase left it, numbered from 1. The
+// counts are read once: the character stores could otherwise change them.
 void putCellSection(ListingBlock& block) {
   LineNumber number{};
   std::memset(number.text, ' ', sizeof number.text);
-  for (int k = 1; k <= state.locationCounter; ++k) {
-    const CodeCell& cell = state.codeImage[k];
+  const CodeCell* cell = state.codeImage + 1;
+  const CodeCell* cellsEnd = cell + state.locationCounter;
+  for (; cell < cellsEnd; ++cell) {
     countUp(number);
     char* p = putLineNumber(nextLine(block), number);
     p[0] = ' ';
-    p[1] = cell.bytes[0];
-    p[2] = cell.bytes[1];
-    endLine(block, p + 1 + cell.length);
+    p[1] = cell->bytes[0];
+    p[2] = cell->bytes[1];
+    block.end = putLineEnd(p + 1 + cell->length);
   }
 }
 
@@ -88,7 +91,7 @@ void putSymbolLine(ListingBlock& block, const Symbol& symbol) {
   char* p = putText(nextLine(block), "Label: ");
   p = putText(p, textView(symbol.name));
   p = putText(p, "  Position:");
-  endLine(block, putDecimal(p, symbol.value, 0));
+  block.end = putLineEnd(putDecimal(p, symbol.value, 0));
 }
 
 // Shown and copied to the error listing like an error report, but without a line
@@ -131,7 +134,7 @@ void openObjectFile() {
 // entry stands.
 void checkLabels() {
   ListingBlock block;
-  block.used = 0;
+  block.end = block.bytes;
   if (state.labelSwitch) {
     state.labelFileOpen =
         reportFileError(createTextOutput(state.labelFile, textView(state.labelFileName)));

@@ -29,12 +29,6 @@ void reportAtAddress(std::string_view before, int address, std::string_view afte
   reportError(textView(message));
 }
 
-// A stored cell, or "00" at and past the end of the code.
-CodeCell cellText(int location) {
-  if (location < state.locationCounter) return state.codeImage[location + 1];
-  return CodeCell{2, {'0', '0'}};
-}
-
 bool isText(const CodeCell& cell, char first, char second) {
   return cell.length == 2 && cell.bytes[0] == first && cell.bytes[1] == second;
 }
@@ -85,30 +79,37 @@ struct RecordLines {
 
 char* putCell(char* p, const CodeCell& cell) { return putText(p, textView(cell)); }
 
-// The value of each character as a hex digit, or -1: capitals only, as the constant
-// reader takes them.
+// Each character's value as the high and as the low digit of a byte, with bit 8 set
+// for any character that is not a hex digit (capitals only, as the constant reader
+// takes them).
 struct HexDigitValues {
-  int8_t value[256];
+  uint16_t high[256];
+  uint16_t low[256];
 };
+
+constexpr uint16_t NOT_HEX = 0x100;
 
 constexpr HexDigitValues makeHexDigitValues() {
   HexDigitValues table{};
-  for (int c = 0; c < 256; ++c) table.value[c] = -1;
-  for (int c = '0'; c <= '9'; ++c) table.value[c] = static_cast<int8_t>(c - '0');
-  for (int c = 'A'; c <= 'F'; ++c) table.value[c] = static_cast<int8_t>(c - 'A' + 10);
+  for (int c = 0; c < 256; ++c) table.high[c] = table.low[c] = NOT_HEX;
+  for (int v = 0; v < 16; ++v) {
+    int c = v < 10 ? '0' + v : 'A' + v - 10;
+    table.high[c] = static_cast<uint16_t>(v * 16);
+    table.low[c] = static_cast<uint16_t>(v);
+  }
   return table;
 }
 
 constexpr HexDigitValues HEX_DIGIT_VALUES = makeHexDigitValues();
 
-// The value of a cell that needs none of the steps below: two hex digits, and not the
-// opcode of a JMP or CALL; -1 for any other cell.
+// The value of a cell that needs none of the steps below: two hex digits, and not 04
+// or 14, the opcodes of JMP and CALL in the first page (the only ones the first phase
+// stores); -1 for any other cell.
 int plainByteValue(const CodeCell& cell) {
-  if (cell.length != 2) return -1;
-  int high = HEX_DIGIT_VALUES.value[static_cast<unsigned char>(cell.bytes[0])];
-  int low = HEX_DIGIT_VALUES.value[static_cast<unsigned char>(cell.bytes[1])];
-  int value = high < 0 || low < 0 ? -1 : high * 16 + low;
-  return value == 0x04 || value == 0x14 ? -1 : value;
+  unsigned value = HEX_DIGIT_VALUES.high[static_cast<unsigned char>(cell.bytes[0])] |
+                   HEX_DIGIT_VALUES.low[static_cast<unsigned char>(cell.bytes[1])];
+  if (cell.length != 2 || (value & NOT_HEX) != 0 || (value & ~0x10u) == 0x04) return -1;
+  return static_cast<int>(value);
 }
 
 // A cell that may be a jump, a call or a label reference: checked, patched and
@@ -120,26 +121,31 @@ int resolvedValue(CodeCell& text, int location) {
   return cellValue(text);
 }
 
+// What each byte of a record needs from the state, read once per record: the
+// character stores of the record would otherwise make it be read anew for each byte.
+struct RecordSource {
+  int cells;       // the locations below this hold a stored cell, the rest "00"
+  uint8_t* image;  // the binary image, or null without -B
+};
+
 // One location's byte into the record, the hex-dump line (built whether or not the
 // hex dump is written) and the image; gives its value.
-int putLocation(int location, char*& object, char*& hexDump) {
-  CodeCell text = cellText(location);
+int putLocation(const RecordSource& source, int location, char*& object, char*& hexDump) {
+  CodeCell text = location < source.cells ? state.codeImage[location + 1] : CodeCell{2, {'0', '0'}};
   int value = plainByteValue(text);
   if (value < 0) {
     value = resolvedValue(text, location);
     object = putCell(object, text);
     hexDump = putCell(hexDump, text);
   } else {
-    object[0] = text.bytes[0];
-    object[1] = text.bytes[1];
+    object[0] = hexDump[0] = text.bytes[0];
+    object[1] = hexDump[1] = text.bytes[1];
     object += 2;
-    hexDump[0] = text.bytes[0];
-    hexDump[1] = text.bytes[1];
     hexDump += 2;
   }
   *hexDump++ = ' ';
-  if (state.binarySwitch && location < CODE_IMAGE_SIZE)
-    state.binaryImage.bytes[location] = static_cast<uint8_t>(value);
+  if (source.image != nullptr && location < CODE_IMAGE_SIZE)
+    source.image[location] = static_cast<uint8_t>(value);
   return value;
 }
 
@@ -155,8 +161,10 @@ void writeRecord() {
   FixedText<4> where = addressToHex(address);
   object = putText(putText(putText(object, ":10"), textView(where)), "00");
   int sum = address + address / 256 + RECORD_BYTES;
+  RecordSource source{state.locationCounter,
+                      state.binarySwitch ? state.binaryImage.bytes : nullptr};
   for (int i = 0; i < RECORD_BYTES; ++i)
-    sum += putLocation(address + i, object, hexDump);
+    sum += putLocation(source, address + i, object, hexDump);
   int checksum = 256 - sum % 256;
   if (checksum == 256) checksum = 0;
   object = putCell(object, twoDigits(checksum));

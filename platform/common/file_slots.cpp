@@ -477,8 +477,9 @@ inline Slot* roomyOutput(const TextOutputFile& file, std::size_t count) {
 int writeText(TextOutputFile& file, std::string_view text) {
   Slot* slot = roomyOutput(file, text.size());
   if (slot == nullptr) return writeTextSlowly(file, text);
-  std::memcpy(buffers[file.slot] + slot->filled, text.data(), text.size());
+  unsigned char* end = buffers[file.slot] + slot->filled;
   slot->filled += text.size();
+  std::memcpy(end, text.data(), text.size());  // last: nothing is kept across the call
   return 0;
 }
 
@@ -513,10 +514,11 @@ int writeTextLine(TextOutputFile& file, std::string_view text) {
   Slot* slot = roomyOutput(file, text.size() + 2);
   if (slot == nullptr) return writeTextLineSlowly(file, text);
   unsigned char* end = buffers[file.slot] + slot->filled;
-  std::memcpy(end, text.data(), text.size());
+  slot->filled += text.size() + 2;
   end[text.size()] = '\r';
   end[text.size() + 1] = '\n';
-  slot->filled += text.size() + 2;
+  // The copy comes last, so that nothing has to be kept across the call.
+  std::memcpy(end, text.data(), text.size());
   return 0;
 }
 
