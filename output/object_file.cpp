@@ -121,17 +121,11 @@ int resolvedValue(CodeCell& text, int location) {
   return cellValue(text);
 }
 
-// What each byte of a record needs from the state, read once per record: the
-// character stores of the record would otherwise make it be read anew for each byte.
-struct RecordSource {
-  int cells;       // the locations below this hold a stored cell, the rest "00"
-  uint8_t* image;  // the binary image, or null without -B
-};
-
-// One location's byte into the record, the hex-dump line (built whether or not the
-// hex dump is written) and the image; gives its value.
-int putLocation(const RecordSource& source, int location, char*& object, char*& hexDump) {
-  CodeCell text = location < source.cells ? state.codeImage[location + 1] : CodeCell{2, {'0', '0'}};
+// One location's cell into the record and the hex-dump line (built whether or not the
+// hex dump is written); gives its value. `cells` is read once for the record: the
+// character stores would otherwise make it be read anew for each byte.
+int putLocation(int location, int cells, char*& object, char*& hexDump) {
+  CodeCell text = location < cells ? state.codeImage[location + 1] : CodeCell{2, {'0', '0'}};
   int value = plainByteValue(text);
   if (value < 0) {
     value = resolvedValue(text, location);
@@ -144,9 +138,12 @@ int putLocation(const RecordSource& source, int location, char*& object, char*& 
     hexDump += 2;
   }
   *hexDump++ = ' ';
-  if (source.image != nullptr && location < CODE_IMAGE_SIZE)
-    source.image[location] = static_cast<uint8_t>(value);
   return value;
+}
+
+void putIntoImage(int address, const uint8_t* values) {
+  for (int i = 0; i < RECORD_BYTES && address + i < CODE_IMAGE_SIZE; ++i)
+    state.binaryImage.bytes[address + i] = values[i];
 }
 
 std::string_view builtText(const char* start, const char* end) {
@@ -155,16 +152,20 @@ std::string_view builtText(const char* start, const char* end) {
 
 void writeRecord() {
   int address = state.outputAddress;
+  int cells = state.locationCounter;
   RecordLines lines;
   char* object = lines.object;
   char* hexDump = lines.hexDump;
   FixedText<4> where = addressToHex(address);
   object = putText(putText(putText(object, ":10"), textView(where)), "00");
   int sum = address + address / 256 + RECORD_BYTES;
-  RecordSource source{state.locationCounter,
-                      state.binarySwitch ? state.binaryImage.bytes : nullptr};
-  for (int i = 0; i < RECORD_BYTES; ++i)
-    sum += putLocation(source, address + i, object, hexDump);
+  uint8_t values[RECORD_BYTES];
+  for (int i = 0; i < RECORD_BYTES; ++i) {
+    int value = putLocation(address + i, cells, object, hexDump);
+    values[i] = static_cast<uint8_t>(value);
+    sum += value;
+  }
+  if (state.binarySwitch) putIntoImage(address, values);
   int checksum = 256 - sum % 256;
   if (checksum == 256) checksum = 0;
   object = putCell(object, twoDigits(checksum));
