@@ -16,10 +16,6 @@ bool readLineUnlessAtEnd(TextInputFile& file, LineText& line) {
   return !atEnd;
 }
 
-void writeFileLine(TextOutputFile& file, std::string_view text) {
-  checkFileOperation(writeTextLine(file, text));
-}
-
 void writeFileLines(TextOutputFile& file, std::string_view lines) {
   checkFileOperation(writeTextLines(file, lines));
 }

@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "base/diagnostics.h"
 #include "base/fixed_text.h"
 #include "platform/files.h"
 
@@ -13,8 +14,10 @@ bool openTextForReading(TextInputFile& file, std::string_view name);
 // At the end of the file gives false; otherwise reads the next line of the open text
 // file (at most 255 characters kept, the rest of a longer line skipped).
 bool readLineUnlessAtEnd(TextInputFile& file, LineText& line);
-// Writes the text and a line end.
-void writeFileLine(TextOutputFile& file, std::string_view text);
+// Writes the text and a line end. Inline: every listing line comes through here.
+inline void writeFileLine(TextOutputFile& file, std::string_view text) {
+  checkFileOperation(writeTextLine(file, text));
+}
 // Writes lines that each end in CR LF, as writeFileLine would write them one by one.
 void writeFileLines(TextOutputFile& file, std::string_view lines);
 // A directory search over entries of every attribute, folders included.
