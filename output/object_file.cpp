@@ -103,8 +103,7 @@ constexpr HexDigitValues makeHexDigitValues() {
 constexpr HexDigitValues HEX_DIGIT_VALUES = makeHexDigitValues();
 
 // The value of a cell that needs none of the steps below: two hex digits, and not 04
-// or 14, the opcodes of JMP and CALL in the first page (the only ones the first phase
-// stores); -1 for any other cell.
+// or 14, which the jump and call steps look at; -1 for any other cell.
 int plainByteValue(const CodeCell& cell) {
   unsigned value = HEX_DIGIT_VALUES.high[static_cast<unsigned char>(cell.bytes[0])] |
                    HEX_DIGIT_VALUES.low[static_cast<unsigned char>(cell.bytes[1])];

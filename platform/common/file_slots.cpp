@@ -522,6 +522,8 @@ int writeTextLine(TextOutputFile& file, std::string_view text) {
   return 0;
 }
 
+// The fault-injection build takes the lines one by one, so that each is counted and
+// traced as its two writes.
 int writeTextLines(TextOutputFile& file, std::string_view lines) {
 #ifdef TAVIR_FAULT_INJECTION
   while (!lines.empty()) {
