@@ -8,8 +8,8 @@ bool openTextForReading(TextInputFile& file, std::string_view name) {
   return reportFileError(openTextInput(file, textView(cut)));
 }
 
-void writeFileLine(TextOutputFile& file, std::string_view text) {
-  checkFileOperation(writeTextLine(file, text));
+void writeFileLines(TextOutputFile& file, std::string_view lines) {
+  checkFileOperation(writeTextLines(file, lines));
 }
 
 bool fileExists(std::string_view name) { return directoryEntryExists(name); }

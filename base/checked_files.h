@@ -23,7 +23,11 @@ inline bool readLineUnlessAtEnd(TextInputFile& file, LineText& line) {
   line.length = static_cast<uint16_t>(length);
   return !atEnd;
 }
-// Writes the text and a line end.
-void writeFileLine(TextOutputFile& file, std::string_view text);
+// Writes the text and a line end. Inline: every listing line comes through here.
+inline void writeFileLine(TextOutputFile& file, std::string_view text) {
+  checkFileOperation(writeTextLine(file, text));
+}
+// Writes lines that each end in CR LF, as writeFileLine would write them one by one.
+void writeFileLines(TextOutputFile& file, std::string_view lines);
 // A directory search over entries of every attribute, folders included.
 bool fileExists(std::string_view name);

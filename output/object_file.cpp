@@ -29,12 +29,6 @@ void reportAtAddress(std::string_view before, int address, std::string_view afte
   reportError(textView(message));
 }
 
-// A stored cell, or "00" at and past the end of the code.
-CodeCell cellText(int location) {
-  if (location < state.locationCounter) return state.codeImage[location + 1];
-  return CodeCell{2, {'0', '0'}};
-}
-
 bool isText(const CodeCell& cell, char first, char second) {
   return cell.length == 2 && cell.bytes[0] == first && cell.bytes[1] == second;
 }
@@ -85,21 +79,70 @@ struct RecordLines {
 
 char* putCell(char* p, const CodeCell& cell) { return putText(p, textView(cell)); }
 
-// One location's byte into the record, the hex dump and the image; gives its value.
-int putLocation(int location, char*& object, char*& hexDump) {
-  CodeCell text = cellText(location);
+// Each character's value as the high and as the low digit of a byte, with bit 8 set
+// for any character that is not a hex digit (capitals only, as the constant reader
+// takes them).
+struct HexDigitValues {
+  uint16_t high[256];
+  uint16_t low[256];
+};
+
+constexpr uint16_t NOT_HEX = 0x100;
+
+constexpr HexDigitValues makeHexDigitValues() {
+  HexDigitValues table{};
+  for (int c = 0; c < 256; ++c) table.high[c] = table.low[c] = NOT_HEX;
+  for (int v = 0; v < 16; ++v) {
+    int c = v < 10 ? '0' + v : 'A' + v - 10;
+    table.high[c] = static_cast<uint16_t>(v * 16);
+    table.low[c] = static_cast<uint16_t>(v);
+  }
+  return table;
+}
+
+constexpr HexDigitValues HEX_DIGIT_VALUES = makeHexDigitValues();
+
+// The value of a cell that needs none of the steps below: two hex digits, and not 04
+// or 14, which the jump and call steps look at; -1 for any other cell.
+int plainByteValue(const CodeCell& cell) {
+  unsigned value = HEX_DIGIT_VALUES.high[static_cast<unsigned char>(cell.bytes[0])] |
+                   HEX_DIGIT_VALUES.low[static_cast<unsigned char>(cell.bytes[1])];
+  if (cell.length != 2 || (value & NOT_HEX) != 0 || (value & ~0x10u) == 0x04) return -1;
+  return static_cast<int>(value);
+}
+
+// A cell that may be a jump, a call or a label reference: checked, patched and
+// resolved; gives its value.
+int resolvedValue(CodeCell& text, int location) {
   checkCallLocation(text, location);
   patchJumpAt(text, location);
   resolveReference(text, location);
-  object = putCell(object, text);
-  if (state.hexDumpFileOpen) {
+  return cellValue(text);
+}
+
+// One location's cell into the record and the hex-dump line (built whether or not the
+// hex dump is written); gives its value. `cells` is read once for the record: the
+// character stores would otherwise make it be read anew for each byte.
+int putLocation(int location, int cells, char*& object, char*& hexDump) {
+  CodeCell text = location < cells ? state.codeImage[location + 1] : CodeCell{2, {'0', '0'}};
+  int value = plainByteValue(text);
+  if (value < 0) {
+    value = resolvedValue(text, location);
+    object = putCell(object, text);
     hexDump = putCell(hexDump, text);
-    *hexDump++ = ' ';
+  } else {
+    object[0] = hexDump[0] = text.bytes[0];
+    object[1] = hexDump[1] = text.bytes[1];
+    object += 2;
+    hexDump += 2;
   }
-  int value = cellValue(text);
-  if (state.binarySwitch && location < CODE_IMAGE_SIZE)
-    state.binaryImage.bytes[location] = static_cast<uint8_t>(value);
+  *hexDump++ = ' ';
   return value;
+}
+
+void putIntoImage(int address, const uint8_t* values) {
+  for (int i = 0; i < RECORD_BYTES && address + i < CODE_IMAGE_SIZE; ++i)
+    state.binaryImage.bytes[address + i] = values[i];
 }
 
 std::string_view builtText(const char* start, const char* end) {
@@ -108,14 +151,20 @@ std::string_view builtText(const char* start, const char* end) {
 
 void writeRecord() {
   int address = state.outputAddress;
+  int cells = state.locationCounter;
   RecordLines lines;
   char* object = lines.object;
   char* hexDump = lines.hexDump;
   FixedText<4> where = addressToHex(address);
   object = putText(putText(putText(object, ":10"), textView(where)), "00");
   int sum = address + address / 256 + RECORD_BYTES;
-  for (int i = 0; i < RECORD_BYTES; ++i)
-    sum += putLocation(address + i, object, hexDump);
+  uint8_t values[RECORD_BYTES];
+  for (int i = 0; i < RECORD_BYTES; ++i) {
+    int value = putLocation(address + i, cells, object, hexDump);
+    values[i] = static_cast<uint8_t>(value);
+    sum += value;
+  }
+  if (state.binarySwitch) putIntoImage(address, values);
   int checksum = 256 - sum % 256;
   if (checksum == 256) checksum = 0;
   object = putCell(object, twoDigits(checksum));

@@ -42,6 +42,9 @@ int writeLineEnd(TextOutputFile& file);  // CR LF
 // The text and its CR LF in one call; it fails, and is counted, as writeText followed
 // by writeLineEnd would.
 int writeTextLine(TextOutputFile& file, std::string_view text);
+// Lines, each ended by CR LF and holding no CR or LF of its own, written, failing and
+// counted as writeTextLine would write them one by one.
+int writeTextLines(TextOutputFile& file, std::string_view lines);
 int closeTextOutput(TextOutputFile& file);  // flushes; 0 when not open
 // Hands what is buffered to the file now: a failure shows here, not at a later write.
 int flushTextOutput(TextOutputFile& file);

@@ -474,8 +474,9 @@ inline Slot* roomyOutput(const TextOutputFile& file, std::size_t count) {
 int writeText(TextOutputFile& file, std::string_view text) {
   Slot* slot = roomyOutput(file, text.size());
   if (slot == nullptr) return writeTextSlowly(file, text);
-  std::memcpy(buffers[file.slot] + slot->filled, text.data(), text.size());
+  unsigned char* end = buffers[file.slot] + slot->filled;
   slot->filled += text.size();
+  std::memcpy(end, text.data(), text.size());  // last: nothing is kept across the call
   return 0;
 }
 
@@ -510,11 +511,31 @@ int writeTextLine(TextOutputFile& file, std::string_view text) {
   Slot* slot = roomyOutput(file, text.size() + 2);
   if (slot == nullptr) return writeTextLineSlowly(file, text);
   unsigned char* end = buffers[file.slot] + slot->filled;
-  std::memcpy(end, text.data(), text.size());
+  slot->filled += text.size() + 2;
   end[text.size()] = '\r';
   end[text.size() + 1] = '\n';
-  slot->filled += text.size() + 2;
+  // The copy comes last, so that nothing has to be kept across the call.
+  std::memcpy(end, text.data(), text.size());
   return 0;
+}
+
+// The fault-injection build takes the lines one by one, so that each is counted and
+// traced as its two writes.
+int writeTextLines(TextOutputFile& file, std::string_view lines) {
+#ifdef TAVIR_FAULT_INJECTION
+  while (!lines.empty()) {
+    std::size_t end = lines.find("\r\n");
+    if (end == std::string_view::npos) end = lines.size();
+    int code = writeTextLineSlowly(file, lines.substr(0, end));
+    if (code != 0) return code;
+    lines.remove_prefix(end + 2 < lines.size() ? end + 2 : lines.size());
+  }
+  return 0;
+#else
+  if (lines.empty()) return 0;
+  if (openSlot(file.slot, SlotKind::TEXT_OUTPUT) == nullptr) return INVALID_HANDLE;
+  return appendOutput(file.slot, lines);
+#endif
 }
 
 #ifndef TAVIR_FAULT_INJECTION

@@ -101,6 +101,47 @@ TEST_F(PlatformFiles, CopyingLinesGivesWhatReadingAndWritingThemGives) {
   }
 }
 
+// Lines handed over in blocks give the bytes of the same lines written one by one,
+// wherever the blocks and the buffer's end fall.
+TEST_F(PlatformFiles, WritingLinesInBlocksGivesWhatWritingThemOneByOneGives) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    std::size_t linesPerBlock;
+  } cases[] = {
+      {"no lines", {}, 1},
+      {"empty lines", {"", "", ""}, 2},
+      {"short lines, one block", {"   1 C5", "   2 ^1", "Label: A  Position:-999"}, 3},
+      {"lines over several buffers, blocks ending anywhere", [] {
+         std::vector<std::string> lines;
+         for (int i = 0; i < 20000; ++i) lines.push_back(std::string(i % 13, 'a' + i % 26));
+         return lines;
+       }(), 301},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TextOutputFile one{}, blocks{};
+    ASSERT_EQ(createTextOutput(one, "one.txt"), 0);
+    ASSERT_EQ(createTextOutput(blocks, "blocks.txt"), 0);
+    ASSERT_EQ(writeText(blocks, "x"), 0);  // the blocks start off the buffer's grid
+    ASSERT_EQ(writeText(one, "x"), 0);
+    std::string block;
+    for (std::size_t i = 0; i < c.lines.size(); ++i) {
+      ASSERT_EQ(writeTextLine(one, c.lines[i]), 0);
+      block += c.lines[i] + "\r\n";
+      if ((i + 1) % c.linesPerBlock == 0 || i + 1 == c.lines.size()) {
+        ASSERT_EQ(writeTextLines(blocks, block), 0);
+        block.clear();
+      }
+    }
+    EXPECT_EQ(closeTextOutput(one), 0);
+    EXPECT_EQ(closeTextOutput(blocks), 0);
+    EXPECT_TRUE(readFile("blocks.txt") == readFile("one.txt"));  // a difference would print megabytes
+  }
+  TextOutputFile closed{};
+  EXPECT_EQ(writeTextLines(closed, "a\r\n"), 6);
+}
+
 TEST_F(PlatformFiles, KeepsTheFirstCapacityCharacters) {
   writeFile("in.txt", "abcdef\r\nxy\r\n");
   EXPECT_EQ(readLines("in.txt", 3), (Lines{"abc", "xy"}));
