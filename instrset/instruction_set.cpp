@@ -26,8 +26,9 @@ constexpr int PATTERN_SHIFT = 64 - std::countr_zero(PATTERN_SLOTS);
 const FieldText& mnemonicOf(int i) { return state.instructionTable[i].fields.field[1]; }
 const FieldText& patternOf(int i) { return state.instructionTable[i].fields.field[2]; }
 
-// The record of the mnemonic, or the free record where it would go.
-MnemonicRecord& mnemonicRecord(const FieldText& mnemonic) {
+// The record of the mnemonic, or the free record where it would go. Built into its
+// callers: a statement asks for one or two.
+[[gnu::always_inline]] inline MnemonicRecord& mnemonicRecord(const FieldText& mnemonic) {
   TextKey key = textKey(mnemonic);
   MnemonicRecord* table = state.instructionIndex.byMnemonic;
   unsigned slot = static_cast<unsigned>(key.hash >> MNEMONIC_SHIFT);
@@ -47,7 +48,7 @@ unsigned slotOf(const MnemonicRecord& record) {
 
 // The record of the mnemonic (by its slot) and pattern, or the free record where it
 // would go.
-PatternRecord& patternRecord(unsigned mnemonicSlot, const FieldText& pattern) {
+[[gnu::always_inline]] inline PatternRecord& patternRecord(unsigned mnemonicSlot, const FieldText& pattern) {
   TextKey key = textKey(pattern);
   PatternRecord* table = state.instructionIndex.byMnemonicAndPattern;
   unsigned slot = static_cast<unsigned>(((key.hash ^ mnemonicSlot) * KEY_MULTIPLIER) >> PATTERN_SHIFT);
@@ -60,6 +61,21 @@ PatternRecord& patternRecord(unsigned mnemonicSlot, const FieldText& pattern) {
       return record;
     slot = (slot + 1) & (PATTERN_SLOTS - 1);
   }
+}
+
+// A text of up to eight bytes, as nearly all are, is known by its length and first
+// eight bytes alone: its lookup is built without calls. A longer one takes these.
+[[gnu::noinline]] MnemonicRecord& longMnemonicRecord(const FieldText& mnemonic) {
+  return mnemonicRecord(mnemonic);
+}
+[[gnu::noinline]] PatternRecord& longPatternRecord(unsigned mnemonicSlot, const FieldText& pattern) {
+  return patternRecord(mnemonicSlot, pattern);
+}
+
+// The first entry of the mnemonic and the operand (not empty) as its pattern, or 0.
+int exactEntry(const MnemonicRecord& mnemonic, const FieldText& operand) {
+  if (operand.length > 8) return longPatternRecord(slotOf(mnemonic), operand).first;
+  return patternRecord(slotOf(mnemonic), operand).first;
 }
 
 void indexEntry(int i) {
@@ -190,14 +206,18 @@ void indexInstructionTable() {
   for (int i = 1; i <= state.instructionCount; ++i) indexEntry(i);
 }
 
-const MnemonicRecord& findMnemonic(const FieldText& mnemonic) { return mnemonicRecord(mnemonic); }
+const MnemonicRecord& findMnemonic(const FieldText& mnemonic) {
+  if (mnemonic.length > 8) return longMnemonicRecord(mnemonic);
+  return mnemonicRecord(mnemonic);
+}
+
 
 InstructionMatch matchOperand(const MnemonicRecord& mnemonic, const FieldText& operand) {
   int first = mnemonic.first;
   if (first != 0 && !isEmpty(operand)) {
     int any = mnemonic.firstAny;
     // No entry of the mnemonic comes before its first: a "$" entry there hides the rest.
-    int exact = any == first ? 0 : patternRecord(slotOf(mnemonic), operand).first;
+    int exact = any == first ? 0 : exactEntry(mnemonic, operand);
     first = (any == 0 || (exact != 0 && exact < any)) ? exact : any;
   }
   if (first == 0) return InstructionMatch{false, state.instructionCount};

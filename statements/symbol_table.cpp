@@ -12,7 +12,7 @@ bool sameName(const FieldText& entry, const FieldText& name, const TextKey& key)
 
 // The index slot that holds the first entry of the name, or the free slot where it
 // would go.
-uint8_t& indexSlot(const FieldText& name) {
+[[gnu::always_inline]] inline uint8_t& indexSlot(const FieldText& name) {
   TextKey key = textKey(name);
   unsigned slot = static_cast<unsigned>(key.hash >> 56) & (SYMBOL_SLOTS - 1);
   for (;;) {
@@ -22,8 +22,14 @@ uint8_t& indexSlot(const FieldText& name) {
   }
 }
 
+// A name of up to eight bytes, as nearly all are, is known by its length and first
+// eight bytes alone: its lookup is built without calls. A longer one takes this.
+[[gnu::noinline]] uint8_t& longNameSlot(const FieldText& name) { return indexSlot(name); }
+
 // The first entry in table order with the name, as a scan from entry 1 would find.
-int firstEntryOf(const FieldText& name) { return indexSlot(name); }
+int firstEntryOf(const FieldText& name) {
+  return name.length > 8 ? longNameSlot(name) : indexSlot(name);
+}
 
 void appendSymbol(const FieldText& name, int16_t value) {
   Symbol& entry = state.symbolTable[++state.symbolCount];
