@@ -211,7 +211,6 @@ const MnemonicRecord& findMnemonic(const FieldText& mnemonic) {
   return mnemonicRecord(mnemonic);
 }
 
-
 InstructionMatch matchOperand(const MnemonicRecord& mnemonic, const FieldText& operand) {
   int first = mnemonic.first;
   if (first != 0 && !isEmpty(operand)) {
