@@ -35,13 +35,27 @@ struct Symbol {
 
 constexpr int16_t UNRESOLVED = -999;  // the value of a label not yet defined
 
-// The lookup index over the instruction table: three open-addressing hash tables of
-// entry numbers, each keeping the first entry in file order for its key.
-constexpr unsigned INDEX_SLOTS = 1024;  // a power of two, over four times the entries
+// The lookup index over the instruction table: two open-addressing hash tables, one
+// record for each mnemonic and one for each mnemonic and pattern, each keeping the
+// first entry in file order for its key. A record holds the first eight bytes of its
+// text, so that most lookups never read the table itself.
+constexpr unsigned MNEMONIC_SLOTS = 512;  // powers of two, over twice the entries
+constexpr unsigned PATTERN_SLOTS = 512;
+struct MnemonicRecord {
+  uint64_t head;     // the mnemonic's first eight bytes, zeros past its end
+  uint16_t length;
+  int16_t first;     // its first entry; 0 for a free slot
+  int16_t firstAny;  // its first entry with the pattern "$", or 0
+};
+struct PatternRecord {
+  uint64_t head;      // the pattern's first eight bytes, zeros past its end
+  uint16_t length;
+  uint16_t mnemonic;  // the slot of the mnemonic's record
+  int16_t first;      // the first entry of the mnemonic and pattern; 0 for a free slot
+};
 struct InstructionIndex {
-  int16_t byMnemonic[INDEX_SLOTS];            // first entry of a mnemonic
-  int16_t anyOperandByMnemonic[INDEX_SLOTS];  // first "$" entry of a mnemonic
-  int16_t byMnemonicAndPattern[INDEX_SLOTS];  // first entry of a mnemonic and pattern
+  MnemonicRecord byMnemonic[MNEMONIC_SLOTS];
+  PatternRecord byMnemonicAndPattern[PATTERN_SLOTS];
 };
 
 // The symbol table's lookup index: an open-addressing hash table of entry numbers

@@ -1,6 +1,9 @@
 // Small text helpers shared by the command line, the loader and line assembly.
 #pragma once
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "base/fixed_text.h"
@@ -8,14 +11,50 @@
 // Capitals for the letters a to z only; every other byte is kept.
 FixedText<255> upperCase(std::string_view text);
 char upperCaseChar(char c);
-// FNV-1a over the text's bytes, continuing from `h` (start with TEXT_HASH_START): the
-// hash of the lookup indexes.
-constexpr unsigned TEXT_HASH_START = 2166136261u;
-constexpr unsigned TEXT_HASH_PRIME = 16777619u;
-inline unsigned hashText(unsigned h, std::string_view text) {
-  for (char c : text) h = (h ^ static_cast<unsigned char>(c)) * TEXT_HASH_PRIME;
-  return h;
+// The key of a field in the lookup indexes: its first eight bytes, with zeros past its
+// end, and a hash of all its bytes and its length. The bytes past the field's length
+// may hold anything, and every load stays inside its 30 bytes.
+struct TextKey {
+  uint64_t head;
+  uint64_t hash;  // the top bits choose a slot
+};
+constexpr uint64_t KEY_MULTIPLIER = 0x9E3779B97F4A7C15ULL;
+
+// Eight bytes with the first in the lowest place, on any byte order.
+inline uint64_t loadWord(const char* p) {
+  uint64_t word = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&word, p, 8);
+  } else {
+    for (int i = 7; i >= 0; --i) word = word << 8 | static_cast<unsigned char>(p[i]);
+  }
+  return word;
 }
+
+// Bytes 8k to 8k+7 of the field (k from 0 to 3), zeros past its length. The fourth
+// word is loaded from bytes 22 to 29 and moved down, so that no load passes byte 29.
+inline uint64_t fieldWord(const FieldText& text, int k) {
+  static constexpr uint64_t KEPT_BYTES[9] = {
+      0, 0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF, 0xFFFFFFFFFFULL, 0xFFFFFFFFFFFFULL,
+      0xFFFFFFFFFFFFFFULL, ~0ULL};
+  uint64_t word = k < 3 ? loadWord(text.bytes + 8 * k) : loadWord(text.bytes + 22) >> 16;
+  int kept = text.length - 8 * k;
+  return word & KEPT_BYTES[kept < 8 ? kept : 8];
+}
+
+// The hash of bytes 8 to 29 of a field longer than eight bytes, continuing from `hash`;
+// kept out of line, since mnemonics, patterns and names are mostly short.
+uint64_t tailHash(const FieldText& text, uint64_t hash);
+
+inline TextKey textKey(const FieldText& text) {
+  uint64_t head = fieldWord(text, 0);
+  uint64_t hash = (head ^ text.length) * KEY_MULTIPLIER;
+  if (text.length > 8) hash = tailHash(text, hash);
+  return TextKey{head, hash};
+}
+
+// Whether two fields of the same length, longer than eight bytes, agree past byte 7.
+bool sameTail(const FieldText& a, const FieldText& b);
 // Deletes every space; tabs stay.
 template <std::size_t N>
 void removeBlanks(FixedText<N>& text) {

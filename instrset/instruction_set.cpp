@@ -1,5 +1,7 @@
 #include "instrset/instruction_set.h"
 
+#include <bit>
+
 #include "base/assembler_state.h"
 #include "base/checked_files.h"
 #include "base/diagnostics.h"
@@ -14,44 +16,85 @@ namespace {
 
 // ---- lookup index ----
 // Each of the index's tables keeps the first entry in file order for its key, so that
-// a lookup gives exactly the entry a scan in file order would.
+// a lookup gives exactly the entry a scan in file order would. A record is confirmed
+// on its length and first eight bytes; a longer text also on the rest, read from the
+// entry.
 
-std::string_view mnemonicOf(int i) { return textView(state.instructionTable[i].fields.field[1]); }
-std::string_view patternOf(int i) { return textView(state.instructionTable[i].fields.field[2]); }
+constexpr int MNEMONIC_SHIFT = 64 - std::countr_zero(MNEMONIC_SLOTS);
+constexpr int PATTERN_SHIFT = 64 - std::countr_zero(PATTERN_SLOTS);
 
-// Byte by byte rather than through a library call: the texts are a few characters.
-bool sameText(const FieldText& entry, std::string_view text) {
-  if (entry.length != text.size()) return false;
-  for (std::size_t k = 0; k < text.size(); ++k) {
-    if (entry.bytes[k] != text[k]) return false;
-  }
-  return true;
-}
+const FieldText& mnemonicOf(int i) { return state.instructionTable[i].fields.field[1]; }
+const FieldText& patternOf(int i) { return state.instructionTable[i].fields.field[2]; }
 
-
-unsigned slotFor(std::string_view mnemonic, std::string_view pattern, bool withPattern) {
-  unsigned h = hashText(TEXT_HASH_START, mnemonic);
-  if (withPattern) h = hashText(h * TEXT_HASH_PRIME ^ 0x100u, pattern);
-  return h & (INDEX_SLOTS - 1);
-}
-
-// Finds the slot holding the key, or the empty slot where it would go.
-int16_t* probe(int16_t* table, std::string_view mnemonic, std::string_view pattern,
-               bool withPattern) {
-  unsigned slot = slotFor(mnemonic, pattern, withPattern);
+// The record of the mnemonic, or the free record where it would go. Built into its
+// callers: a statement asks for one or two.
+[[gnu::always_inline]] inline MnemonicRecord& mnemonicRecord(const FieldText& mnemonic) {
+  TextKey key = textKey(mnemonic);
+  MnemonicRecord* table = state.instructionIndex.byMnemonic;
+  unsigned slot = static_cast<unsigned>(key.hash >> MNEMONIC_SHIFT);
   for (;;) {
-    int16_t entry = table[slot];
-    if (entry == 0) return &table[slot];
-    const FieldList& fields = state.instructionTable[entry].fields;
-    if (sameText(fields.field[1], mnemonic) && (!withPattern || sameText(fields.field[2], pattern)))
-      return &table[slot];
-    slot = (slot + 1) & (INDEX_SLOTS - 1);
+    MnemonicRecord& record = table[slot];
+    if (record.first == 0) return record;
+    if (record.head == key.head && record.length == mnemonic.length &&
+        (mnemonic.length <= 8 || sameTail(mnemonicOf(record.first), mnemonic)))
+      return record;
+    slot = (slot + 1) & (MNEMONIC_SLOTS - 1);
   }
 }
 
-void insertFirst(int16_t* table, int entry, std::string_view pattern, bool withPattern) {
-  int16_t* slot = probe(table, mnemonicOf(entry), pattern, withPattern);
-  if (*slot == 0) *slot = static_cast<int16_t>(entry);
+unsigned slotOf(const MnemonicRecord& record) {
+  return static_cast<unsigned>(&record - state.instructionIndex.byMnemonic);
+}
+
+// The record of the mnemonic (by its slot) and pattern, or the free record where it
+// would go.
+[[gnu::always_inline]] inline PatternRecord& patternRecord(unsigned mnemonicSlot, const FieldText& pattern) {
+  TextKey key = textKey(pattern);
+  PatternRecord* table = state.instructionIndex.byMnemonicAndPattern;
+  unsigned slot = static_cast<unsigned>(((key.hash ^ mnemonicSlot) * KEY_MULTIPLIER) >> PATTERN_SHIFT);
+  for (;;) {
+    PatternRecord& record = table[slot];
+    if (record.first == 0) return record;
+    if (record.mnemonic == mnemonicSlot && record.head == key.head &&
+        record.length == pattern.length &&
+        (pattern.length <= 8 || sameTail(patternOf(record.first), pattern)))
+      return record;
+    slot = (slot + 1) & (PATTERN_SLOTS - 1);
+  }
+}
+
+// A text of up to eight bytes, as nearly all are, is known by its length and first
+// eight bytes alone: its lookup is built without calls. A longer one takes these.
+[[gnu::noinline]] MnemonicRecord& longMnemonicRecord(const FieldText& mnemonic) {
+  return mnemonicRecord(mnemonic);
+}
+[[gnu::noinline]] PatternRecord& longPatternRecord(unsigned mnemonicSlot, const FieldText& pattern) {
+  return patternRecord(mnemonicSlot, pattern);
+}
+
+// The first entry of the mnemonic and the operand (not empty) as its pattern, or 0.
+int exactEntry(const MnemonicRecord& mnemonic, const FieldText& operand) {
+  if (operand.length > 8) return longPatternRecord(slotOf(mnemonic), operand).first;
+  return patternRecord(slotOf(mnemonic), operand).first;
+}
+
+void indexEntry(int i) {
+  MnemonicRecord& mnemonic = mnemonicRecord(mnemonicOf(i));
+  if (mnemonic.first == 0) {
+    mnemonic.head = fieldWord(mnemonicOf(i), 0);
+    mnemonic.length = mnemonicOf(i).length;
+    mnemonic.first = static_cast<int16_t>(i);
+  }
+  if (textView(patternOf(i)) == ANY_OPERAND && mnemonic.firstAny == 0)
+    mnemonic.firstAny = static_cast<int16_t>(i);
+  unsigned mnemonicSlot = slotOf(mnemonic);
+  PatternRecord& pattern = patternRecord(mnemonicSlot, patternOf(i));
+  if (pattern.first == 0) {
+    pattern.head = fieldWord(patternOf(i), 0);
+    pattern.length = patternOf(i).length;
+    pattern.mnemonic = static_cast<uint16_t>(mnemonicSlot);
+    pattern.first = static_cast<int16_t>(i);
+  }
 }
 
 // ---- loading ----
@@ -159,27 +202,28 @@ bool addInstructionEntry(std::string_view line) {
 }
 
 void indexInstructionTable() {
-  InstructionIndex& index = state.instructionIndex;
-  index = InstructionIndex{};
-  for (int i = 1; i <= state.instructionCount; ++i) {
-    insertFirst(index.byMnemonic, i, "", false);
-    if (patternOf(i) == ANY_OPERAND) insertFirst(index.anyOperandByMnemonic, i, "", false);
-    insertFirst(index.byMnemonicAndPattern, i, patternOf(i), true);
-  }
+  state.instructionIndex = InstructionIndex{};
+  for (int i = 1; i <= state.instructionCount; ++i) indexEntry(i);
 }
 
-InstructionMatch matchInstruction(std::string_view mnemonic, std::string_view operand) {
-  mnemonic = mnemonic.substr(0, FIELD_LENGTH);
-  operand = operand.substr(0, FIELD_LENGTH);
-  InstructionIndex& index = state.instructionIndex;
-  int first;
-  if (operand.empty()) {
-    first = *probe(index.byMnemonic, mnemonic, "", false);
-  } else {
-    int any = *probe(index.anyOperandByMnemonic, mnemonic, "", false);
-    int exact = *probe(index.byMnemonicAndPattern, mnemonic, operand, true);
+const MnemonicRecord& findMnemonic(const FieldText& mnemonic) {
+  if (mnemonic.length > 8) return longMnemonicRecord(mnemonic);
+  return mnemonicRecord(mnemonic);
+}
+
+InstructionMatch matchOperand(const MnemonicRecord& mnemonic, const FieldText& operand) {
+  int first = mnemonic.first;
+  if (first != 0 && !isEmpty(operand)) {
+    int any = mnemonic.firstAny;
+    // No entry of the mnemonic comes before its first: a "$" entry there hides the rest.
+    int exact = any == first ? 0 : exactEntry(mnemonic, operand);
     first = (any == 0 || (exact != 0 && exact < any)) ? exact : any;
   }
   if (first == 0) return InstructionMatch{false, state.instructionCount};
   return InstructionMatch{true, first};
+}
+
+InstructionMatch matchInstruction(std::string_view mnemonic, std::string_view operand) {
+  FieldText mnemonicText = makeText<FIELD_LENGTH>(mnemonic);
+  return matchOperand(findMnemonic(mnemonicText), makeText<FIELD_LENGTH>(operand));
 }

@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "base/assembler_state.h"
 #include "base/fixed_text.h"
 
 constexpr std::string_view ANY_OPERAND = "$";
@@ -23,6 +24,11 @@ struct InstructionMatch {
 // The first entry in file order whose mnemonic matches and, for a non-empty operand,
 // whose pattern is "$" or equals the operand.
 InstructionMatch matchInstruction(std::string_view mnemonic, std::string_view operand);
+// The same lookup in two steps, so that a statement's mnemonic is looked up only once:
+// the index record of the mnemonic (a free one, whose first entry is 0, when no entry
+// has it), then the entry for an operand, which may be empty.
+const MnemonicRecord& findMnemonic(const FieldText& mnemonic);
+InstructionMatch matchOperand(const MnemonicRecord& mnemonic, const FieldText& operand);
 // Splits one line of INSTR.SET into the next entry; a line without fields takes none.
 // False when the table is already full.
 bool addInstructionEntry(std::string_view line);

@@ -1,6 +1,9 @@
 #include "statements/encoding.h"
 
+#include <bit>
+
 #include "base/diagnostics.h"
+#include "base/text_helpers.h"
 #include "instrset/instruction_set.h"
 #include "statements/expressions.h"
 #include "statements/symbol_table.h"
@@ -18,9 +21,9 @@ const FieldList& entry(int index) { return state.instructionTable[index].fields;
 void encodeOperand(int index, const FieldText& operandField, const FieldText& immediate,
                    EncodedInstruction& result) {
   result.opcode = entry(index).field[3];
-  if (!isEmpty(immediate)) result.operand = evaluateExpression(textView(immediate));
+  if (!isEmpty(immediate)) result.operand = evaluateExpression(immediate);
   if (textView(entry(index).field[2]) == ANY_OPERAND && textView(entry(index).field[4]) != "1") {
-    result.operand = evaluateExpression(textView(operandField));
+    result.operand = evaluateExpression(operandField);
   }
 }
 
@@ -34,13 +37,24 @@ bool lengthRuleHolds(int index, EncodedInstruction& result) {
   return !(length == "2" && isEmpty(result.operand));
 }
 
+// The place of the first "#" in the field, or -1; eight bytes are looked at in one go,
+// since most operand fields hold none.
+int firstHash(const FieldText& field) {
+  constexpr uint64_t ONES = 0x0101010101010101ULL;
+  for (int k = 0; 8 * k < field.length; ++k) {
+    uint64_t x = fieldWord(field, k) ^ (ONES * '#');  // the zeros past the end are no "#"
+    uint64_t found = (x - ONES) & ~x & (ONES << 7);   // the lowest mark is a true one
+    if (found != 0) return 8 * k + std::countr_zero(found) / 8;
+  }
+  return -1;
+}
+
 // Cuts the operand field after its first "#"; the text after it is the immediate.
 void splitImmediate(FieldText& operandField, FieldText& immediate) {
-  std::string_view text = textView(operandField);
-  std::size_t hash = text.find('#');
+  int hash = firstHash(operandField);
   clearText(immediate);
-  if (hash == std::string_view::npos) return;
-  setText(immediate, text.substr(hash + 1));
+  if (hash < 0) return;
+  setText(immediate, textView(operandField).substr(static_cast<std::size_t>(hash) + 1));
   operandField.length = static_cast<uint16_t>(hash + 1);
   if (immediate.length == 1 || immediate.length == 2) {
     bool valid = isHexDigit(immediate.bytes[0]) &&
@@ -53,10 +67,22 @@ void splitImmediate(FieldText& operandField, FieldText& immediate) {
 }
 
 // JMP and CALL get 04 and 14; the object pass folds the target's page in.
-void encodeJump(std::string_view mnemonic, std::string_view operandField,
+void encodeJump(std::string_view mnemonic, const FieldText& operandField,
                 EncodedInstruction& result) {
   setText(result.opcode, mnemonic == "JMP" ? "04" : "14");
   result.operand = evaluateExpression(operandField);
+}
+
+// Quirk: without a label there is no blank after ">>>", as in the original.
+void reportNoMatch(int m, const FieldText& mnemonic, const FieldText& operandField) {
+  if (m == 1) {
+    reportError("Syntax error >>>", textView(operandField));
+    return;
+  }
+  LineText detail = makeText<MAX_LINE>(textView(mnemonic));
+  appendText(detail, "   ");
+  appendText(detail, textView(operandField));
+  reportError("Syntax error >>> ", textView(detail));
 }
 
 }  // namespace
@@ -64,41 +90,35 @@ void encodeJump(std::string_view mnemonic, std::string_view operandField,
 bool encodeInstruction(FieldList& fields, EncodedInstruction& result) {
   clearText(result.opcode);
   clearText(result.operand);
-  InstructionMatch asMnemonic = matchInstruction(textView(fields.field[1]), "");
+  const MnemonicRecord* known = &findMnemonic(fields.field[1]);
   // Without a label the mnemonic is field 1; with one, field 2. Quirk: a JMP or CALL
   // that the table lacks is a label, as any other unknown first field.
-  int m = asMnemonic.found ? 1 : 2;
-  if (m == 2) defineSymbol(textView(fields.field[1]), SymbolMode::DEFINE);
+  int m = known->first != 0 ? 1 : 2;
+  if (m == 2) {
+    defineSymbol(fields.field[1], SymbolMode::DEFINE);
+    known = &findMnemonic(fields.field[2]);
+  }
   FieldText& mnemonic = fields.field[m];
   FieldText& operandField = fields.field[m + 1];
   FieldText& immediate = fields.field[m + 2];
   splitImmediate(operandField, immediate);
   int index = 0;  // the entry of the length rule; 0 when the table has none
   if (isJumpMnemonic(mnemonic)) {
-    encodeJump(textView(mnemonic), textView(operandField), result);
-    InstructionMatch first = m == 1 ? asMnemonic : matchInstruction(textView(mnemonic), "");
-    if (first.found) index = first.index;
+    encodeJump(textView(mnemonic), operandField, result);
+    index = known->first;  // the mnemonic's first entry, whatever its pattern
   } else {
-    InstructionMatch match = matchInstruction(textView(mnemonic), textView(operandField));
+    InstructionMatch match = matchOperand(*known, operandField);
     if (!match.found) {
-      // Quirk: without a label there is no blank after ">>>", as in the original.
-      if (m == 1) {
-        reportError("Syntax error >>>", textView(operandField));
-      } else {
-        LineText detail = makeText<MAX_LINE>(textView(mnemonic));
-        appendText(detail, "   ");
-        appendText(detail, textView(operandField));
-        reportError("Syntax error >>> ", textView(detail));
-      }
+      reportNoMatch(m, mnemonic, operandField);
       return false;
     }
     index = match.index;
     encodeOperand(index, operandField, immediate, result);
   }
   if (result.operand.length == 1) {
-    FieldText widened = makeText<FIELD_LENGTH>("0");
-    appendText(widened, textView(result.operand));
-    result.operand = widened;
+    result.operand.bytes[1] = result.operand.bytes[0];
+    result.operand.bytes[0] = '0';
+    result.operand.length = 2;
   }
   // A label before JMP or CALL that the table lacks fails only now, so its listing
   // line shows the widened operand like every other.

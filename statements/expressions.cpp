@@ -11,7 +11,7 @@ bool isTokenCharacter(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c 
 // The value of a term of three or more characters inside a sum: only a constant
 // takes part.
 int namedConstant(const FieldText& term) {
-  SymbolLookup lookup = findSymbol(textView(term));
+  SymbolLookup lookup = findSymbol(term);
   if (lookup.found) {
     int16_t value = state.symbolTable[lookup.index].value;
     if (isConstant(value)) return -value;
@@ -20,18 +20,38 @@ int namedConstant(const FieldText& term) {
   return 0;
 }
 
+// A constant of one or two characters is given as written, converted when the code is
+// written; the bytes past it are zeros, as in every text the evaluation makes.
+FieldText shortTerm(const FieldText& term) {
+  FieldText text{};
+  text.bytes[0] = term.bytes[0];
+  if (term.length == 2) text.bytes[1] = term.bytes[1];
+  text.length = term.length;
+  return text;
+}
+
 FieldText singleTerm(const FieldText& term) {
-  if (term.length <= 2) return term;  // a constant, converted when the code is written
-  std::string_view name = textView(term);
-  SymbolLookup lookup = findSymbol(name);
+  if (term.length <= 2) return shortTerm(term);
+  SymbolLookup lookup = findSymbol(term);
   if (!lookup.found) {
-    defineSymbol(name, SymbolMode::REFERENCE);
-    lookup = findSymbol(name);
+    defineSymbol(term, SymbolMode::REFERENCE);
+    lookup = findSymbol(term);
     if (!lookup.found) return makeText<FIELD_LENGTH>("00");  // the table is full
   }
   int16_t value = state.symbolTable[lookup.index].value;
   if (isConstant(value)) return makeText<FIELD_LENGTH>(textView(byteToHex(-value)));
   return makeText<FIELD_LENGTH>(textView(lookup.reference));
+}
+
+// Whether the text is one run of token characters or of other characters, not begun
+// by a sign: then it is a single term, the most common operand.
+bool isSingleTerm(const FieldText& text) {
+  if (text.bytes[0] == '+' || text.bytes[0] == '-') return false;
+  bool tokenClass = isTokenCharacter(text.bytes[0]);
+  for (uint16_t i = 1; i < text.length; ++i) {
+    if (isTokenCharacter(text.bytes[i]) != tokenClass) return false;
+  }
+  return true;
 }
 
 void dropFirst(FieldText& text) {
@@ -106,16 +126,20 @@ FixedText<4> addressToHex(int address) {
 }
 
 FieldText evaluateExpression(std::string_view expression) {
-  FieldText w = makeText<FIELD_LENGTH>(expression);
-  if (isEmpty(w)) return w;
+  return evaluateExpression(makeText<FIELD_LENGTH>(expression));
+}
+
+FieldText evaluateExpression(const FieldText& expression) {
+  if (isEmpty(expression)) return FieldText{};
+  if (isSingleTerm(expression)) return singleTerm(expression);
+  FieldText w = expression;
   if (w.bytes[0] == '+' || w.bytes[0] == '-') {
     // A leading sign acts on zero.
     FieldText signedText = makeText<FIELD_LENGTH>("0");
     appendText(signedText, textView(w));
     w = signedText;
   }
-  FieldText term = nextToken(w);
-  if (isEmpty(w)) return singleTerm(term);
+  FieldText term = nextToken(w);  // more follows: a single term took the way above
   int sum = 0;
   int sign = 1;
   for (;;) {

@@ -16,3 +16,4 @@ FixedText<4> addressToHex(int address);  // "0" and three digits
 // The code-cell text of an operand: empty, a one- or two-character term as written,
 // two hex digits, or a label reference.
 FieldText evaluateExpression(std::string_view expression);
+FieldText evaluateExpression(const FieldText& expression);

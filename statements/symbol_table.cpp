@@ -5,40 +5,37 @@
 
 namespace {
 
-// Compared here rather than through a library call: names are short, and most that
-// meet in the index differ in length or in their first character.
-bool sameName(const FieldText& entry, std::string_view name) {
-  if (entry.length != name.size()) return false;
-  for (std::size_t k = 0; k < name.size(); ++k) {
-    if (entry.bytes[k] != name[k]) return false;
-  }
-  return true;
-}
-
-unsigned hashName(std::string_view name) {
-  unsigned h = hashText(TEXT_HASH_START, name);
-  return h ^ (h >> 11);
+bool sameName(const FieldText& entry, const FieldText& name, const TextKey& key) {
+  return entry.length == name.length && fieldWord(entry, 0) == key.head &&
+         (name.length <= 8 || sameTail(entry, name));
 }
 
 // The index slot that holds the first entry of the name, or the free slot where it
 // would go.
-uint8_t& indexSlot(std::string_view name) {
-  unsigned slot = hashName(name) & (SYMBOL_SLOTS - 1);
+[[gnu::always_inline]] inline uint8_t& indexSlot(const FieldText& name) {
+  TextKey key = textKey(name);
+  unsigned slot = static_cast<unsigned>(key.hash >> 56) & (SYMBOL_SLOTS - 1);
   for (;;) {
     uint8_t& entry = state.symbolIndex.slot[slot];
-    if (entry == 0 || sameName(state.symbolTable[entry].name, name)) return entry;
+    if (entry == 0 || sameName(state.symbolTable[entry].name, name, key)) return entry;
     slot = (slot + 1) & (SYMBOL_SLOTS - 1);
   }
 }
 
-// The first entry in table order with the name, as a scan from entry 1 would find.
-int firstEntryOf(std::string_view name) { return indexSlot(name); }
+// A name of up to eight bytes, as nearly all are, is known by its length and first
+// eight bytes alone: its lookup is built without calls. A longer one takes this.
+[[gnu::noinline]] uint8_t& longNameSlot(const FieldText& name) { return indexSlot(name); }
 
-void appendSymbol(std::string_view name, int16_t value) {
+// The first entry in table order with the name, as a scan from entry 1 would find.
+int firstEntryOf(const FieldText& name) {
+  return name.length > 8 ? longNameSlot(name) : indexSlot(name);
+}
+
+void appendSymbol(const FieldText& name, int16_t value) {
   Symbol& entry = state.symbolTable[++state.symbolCount];
-  setText(entry.name, name);
+  entry.name = name;
   entry.value = value;
-  uint8_t& slot = indexSlot(textView(entry.name));
+  uint8_t& slot = indexSlot(entry.name);
   if (slot == 0) {
     slot = static_cast<uint8_t>(state.symbolCount);
   } else {
@@ -49,7 +46,11 @@ void appendSymbol(std::string_view name, int16_t value) {
 }  // namespace
 
 SymbolLookup findSymbol(std::string_view name) {
-  int i = firstEntryOf(name.substr(0, FIELD_LENGTH));
+  return findSymbol(makeText<FIELD_LENGTH>(name));
+}
+
+SymbolLookup findSymbol(const FieldText& name) {
+  int i = firstEntryOf(name);
   SymbolLookup result{i != 0, i, CodeCell{}};
   if (i != 0) {
     result.reference.bytes[0] = '^';
@@ -60,7 +61,10 @@ SymbolLookup findSymbol(std::string_view name) {
 }
 
 void defineSymbol(std::string_view name, SymbolMode mode) {
-  name = name.substr(0, FIELD_LENGTH);
+  defineSymbol(makeText<FIELD_LENGTH>(name), mode);
+}
+
+void defineSymbol(const FieldText& name, SymbolMode mode) {
   int first = firstEntryOf(name);
   if (first != 0) {
     if (mode == SymbolMode::REFERENCE) return;
@@ -68,9 +72,10 @@ void defineSymbol(std::string_view name, SymbolMode mode) {
     // name, as in the original. Only constants can have given a name more than one.
     state.symbolTable[first].value = state.locationCounter;
     if (!state.symbolIndex.duplicateNames) return;
+    TextKey key = textKey(name);
     for (int i = first + 1; i <= state.symbolCount; ++i) {
       Symbol& other = state.symbolTable[i];
-      if (sameName(other.name, name)) other.value = state.locationCounter;
+      if (sameName(other.name, name, key)) other.value = state.locationCounter;
     }
     return;
   }
@@ -90,7 +95,7 @@ void addConstant(std::string_view name, int value) {
     reportError("Too many labels, label table is full");
     return;
   }
-  appendSymbol(name.substr(0, FIELD_LENGTH), static_cast<int16_t>(-value));
+  appendSymbol(makeText<FIELD_LENGTH>(name), static_cast<int16_t>(-value));
 }
 
 int referencedSymbol(const CodeCell& cell) {

@@ -17,9 +17,11 @@ struct SymbolLookup {
 
 // The first entry of the name (cut to 30 characters) and its label reference.
 SymbolLookup findSymbol(std::string_view name);
+SymbolLookup findSymbol(const FieldText& name);
 // DEFINE gives the name the current location; REFERENCE enters an unknown name as
 // UNRESOLVED. A full table is reported.
 void defineSymbol(std::string_view name, SymbolMode mode);
+void defineSymbol(const FieldText& name, SymbolMode mode);
 // Appends a constant of `value` (0 to FF), stored negated.
 void addConstant(std::string_view name, int value);
 

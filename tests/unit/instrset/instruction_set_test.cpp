@@ -1,8 +1,10 @@
 #include "instrset/instruction_set.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "tests/support/state_fixture.h"
 
@@ -81,6 +83,67 @@ TEST_F(InstructionSet, IndexAgreesWithAScanInFileOrder) {
         }
       }
     }
+  }
+}
+
+// A field may hold anything past its length (the splitter copies eight bytes at a
+// time); here every such byte is a letter that would spoil a careless comparison.
+FieldText withJunkPastTheEnd(std::string_view text) {
+  FieldText field;
+  std::memset(field.bytes, 'Q', sizeof field.bytes);
+  setText(field, text);
+  return field;
+}
+
+// Texts are compared on all their bytes, in every eight-byte word, up to byte 30: many
+// that differ only in their last byte share slots of the index.
+TEST_F(InstructionSet, LongAndAlikeTextsAreToldApart) {
+  const std::string m29(29, 'M');
+  const std::string m24(24, 'M');
+  const std::string q29(29, 'Q');
+  const std::string lasts = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  const int count = static_cast<int>(lasts.size());
+  const int firstM29 = 6, firstQ29 = firstM29 + count, any = firstQ29 + count;
+  std::vector<std::string> lines = {"ABCDEFGH P 01 1", "ABCDEFGHI P 02 1",
+                                    "ABCDEFGHJ P 03 1", m24 + "CMMMMM P 04 1",
+                                    "LONGOPS QQQQQQQQQ 05 1"};
+  for (char last : lasts) lines.push_back(m29 + last + " P 06 1");
+  for (char last : lasts) lines.push_back("LONGOPS " + q29 + last + " 07 1");
+  lines.push_back("LONGOPS $ 08 1");
+  state.instructionCount = 0;
+  for (const std::string& line : lines) addInstructionEntry(line);
+  indexInstructionTable();
+  struct Case {
+    std::string mnemonic;
+    std::string operand;
+    int index;  // 0: no entry
+  };
+  std::vector<Case> cases = {
+      {"ABCDEFGH", "P", 1},        {"ABCDEFGHI", "P", 2},       {"ABCDEFGHJ", "P", 3},
+      {"ABCDEFGHK", "P", 0},       {"ABCDEFG", "P", 0},         {"ABCDEFGHI", "", 2},
+      {m24 + "CMMMMM", "P", 4},    {m24 + "DMMMMM", "", 0},     {"LONGOPS", "QQQQQQQQQ", 5},
+      {"LONGOPS", "QQQQQQQQ", any}, {"LONGOPS", "", 5},
+      {m29 + "0EXTRA", "P", firstM29},  // cut to 30 characters
+      {"LONGOPS", q29 + "1EXTRA", firstQ29 + 1},
+  };
+  for (int k = 0; k < count; ++k) {
+    char absent = static_cast<char>('a' + k % 26);
+    cases.push_back({m29 + lasts[k], "P", firstM29 + k});
+    cases.push_back({m29 + absent, "", 0});
+    cases.push_back({"LONGOPS", q29 + lasts[k], firstQ29 + k});
+    cases.push_back({"LONGOPS", q29 + absent, any});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mnemonic + " " + c.operand);
+    InstructionMatch byText = matchInstruction(c.mnemonic, c.operand);
+    EXPECT_EQ(c.index != 0, byText.found);
+    if (c.index != 0) {
+      EXPECT_EQ(c.index, byText.index);
+    }
+    InstructionMatch byField = matchOperand(findMnemonic(withJunkPastTheEnd(c.mnemonic)),
+                                            withJunkPastTheEnd(c.operand));
+    EXPECT_EQ(byText.found, byField.found);
+    EXPECT_EQ(byText.index, byField.index);
   }
 }
 

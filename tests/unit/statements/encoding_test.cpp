@@ -84,6 +84,39 @@ TEST_F(Encoding, ImmediateCutRewritesTheFields) {
   EXPECT_EQ("3F", textView(fields.field[4]));
 }
 
+// The operand field is cut at its first "#" wherever it lies, and only there: the
+// splitter may leave the bytes after a field in place, so "A,R0 #5 ..." holds a "#" past
+// the end of A,R0.
+TEST_F(Encoding, ImmediateIsFoundInEveryPartOfTheOperandField) {
+  loadInstructionLines({"MOV A,R0 F8 1", "X $ 11"});
+  struct Cut {
+    const char* statement;
+    const char* operandField;
+    const char* immediate;
+  };
+  const Cut cuts[] = {
+      {"MOV A,R0 #5 ; and a comment", "A,R0", ""},
+      {"X #1", "#", "1"},
+      {"X ABCDEFG#12", "ABCDEFG#", "12"},
+      {"X ABCDEFGH#12", "ABCDEFGH#", "12"},
+      {"X ABCDEFGHIJKLMNO#1#2", "ABCDEFGHIJKLMNO#", "1#2"},
+      {"X ABCDEFGHIJKLMNOP#", "ABCDEFGHIJKLMNOP#", ""},
+      {"X ABCDEFGHIJKLMNOPQRSTUVW#7", "ABCDEFGHIJKLMNOPQRSTUVW#", "7"},
+      {"X ABCDEFGHIJKLMNOPQRSTUVWX#7", "ABCDEFGHIJKLMNOPQRSTUVWX#", "7"},
+      {"X ABCDEFGHIJKLMNOPQRSTUVWXYZABC#", "ABCDEFGHIJKLMNOPQRSTUVWXYZABC#", ""},
+      {"X ABCDEFGHIJKLMNOPQRSTUVWXYZABCD#", "ABCDEFGHIJKLMNOPQRSTUVWXYZABCD", ""},
+  };
+  for (const Cut& c : cuts) {
+    SCOPED_TRACE(c.statement);
+    FieldList fields{};
+    splitUpperCasedFields(c.statement, fields);
+    EncodedInstruction code{};
+    encodeInstruction(fields, code);
+    EXPECT_EQ(c.operandField, textView(fields.field[2]));
+    EXPECT_EQ(c.immediate, textView(fields.field[3]));
+  }
+}
+
 TEST_F(Encoding, JmpWithoutAnEntryIsALabel) {
   loadInstructionLines({"NOP 00"});
   FieldList fields{};

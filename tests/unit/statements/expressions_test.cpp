@@ -118,6 +118,22 @@ TEST_F(Expressions, NextTokenTakesARunOfOneClass) {
   }
 }
 
+// A run of one class with no sign in front is a single term, whatever its characters:
+// a sign inside a run of other characters is no operator.
+TEST_F(Expressions, ARunOfOtherCharactersIsOneTerm) {
+  struct Case {
+    const char* expression;
+    const char* result;
+  };
+  const Case cases[] = {{"@", "@"}, {"@+", "@+"}, {"@@@", "^!"}, {",+-", "^\""}, {"@@@", "^!"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expression);
+    EXPECT_EQ(c.result, textView(evaluateExpression(c.expression)));
+  }
+  EXPECT_EQ("", capturedScreen);
+  EXPECT_EQ(2, state.symbolCount);
+}
+
 TEST_F(Expressions, SignedThirtyCharacterExpressionLosesItsLastCharacter) {
   // "0" in front of "-1+1+...": the last "1" falls off, leaving an operator at the end.
   std::string e = "-1+1+1+1+1+1+1+1+1+1+1+1+1+1+1";

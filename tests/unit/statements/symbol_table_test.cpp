@@ -1,6 +1,8 @@
 #include "statements/symbol_table.h"
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "tests/support/state_fixture.h"
 
@@ -40,6 +42,39 @@ TEST_F(SymbolTable, NamesAreComparedOnTheirFirstThirtyCharacters) {
   defineSymbol(longName, SymbolMode::DEFINE);
   EXPECT_TRUE(findSymbol(longName.substr(0, 30) + "XYZ").found);
   EXPECT_EQ(30, state.symbolTable[1].name.length);
+}
+
+// Names of 30 characters, each group alike but for one eight-byte word (the last
+// holds bytes 24 to 29), with whatever a field holds past its length: a lookup tells
+// them apart, also from those not in the table, whatever slots they share.
+std::string alikeName(int word, int variant) {
+  std::string name(30, 'N');
+  for (int bit = 0; bit < 6; ++bit) name[8 * word + bit] = (variant >> bit & 1) ? 'B' : 'A';
+  return name;
+}
+
+TEST_F(SymbolTable, AlikeNamesAreToldApart) {
+  std::vector<std::string> names = {"ABCDEFGH", "ABCDEFGHI", "ABCDEFGHJ"};
+  for (int word = 1; word <= 3; ++word) {
+    for (int variant = 0; variant < 32; ++variant) names.push_back(alikeName(word, variant));
+  }
+  ASSERT_LE(names.size(), static_cast<std::size_t>(MAX_SYMBOLS));
+  for (const std::string& name : names) defineSymbol(name, SymbolMode::DEFINE);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    FieldText field;
+    std::memset(field.bytes, 'N', sizeof field.bytes);  // what lies past the name
+    setText(field, names[i]);
+    EXPECT_EQ(static_cast<int>(i) + 1, findSymbol(names[i]).index);
+    EXPECT_EQ(static_cast<int>(i) + 1, findSymbol(field).index);
+  }
+  for (int word = 1; word <= 3; ++word) {
+    for (int variant = 32; variant < 64; ++variant) {
+      EXPECT_FALSE(findSymbol(alikeName(word, variant)).found) << alikeName(word, variant);
+    }
+  }
+  EXPECT_FALSE(findSymbol("ABCDEFG").found);
+  EXPECT_FALSE(findSymbol("ABCDEFGHK").found);
 }
 
 TEST_F(SymbolTable, FullTableRefusesNewNamesWithTheirMessages) {
