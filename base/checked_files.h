@@ -27,6 +27,11 @@ inline bool readLineUnlessAtEnd(TextInputFile& file, LineText& line) {
 inline void writeFileLine(TextOutputFile& file, std::string_view text) {
   checkFileOperation(writeTextLine(file, text));
 }
+// Writes `blanks` blanks, the text and a line end, as writeFileLine of the whole line.
+inline void writeFileLineAfterBlanks(TextOutputFile& file, std::size_t blanks,
+                                     std::string_view text) {
+  checkFileOperation(writeTextLineAfterBlanks(file, blanks, text));
+}
 // Writes lines that each end in CR LF, as writeFileLine would write them one by one.
 void writeFileLines(TextOutputFile& file, std::string_view lines);
 // A directory search over entries of every attribute, folders included.

@@ -42,6 +42,9 @@ int writeLineEnd(TextOutputFile& file);  // CR LF
 // The text and its CR LF in one call; it fails, and is counted, as writeText followed
 // by writeLineEnd would.
 int writeTextLine(TextOutputFile& file, std::string_view text);
+// `blanks` blanks, the text and CR LF: written, failing and counted as writeTextLine
+// of the whole line would be.
+int writeTextLineAfterBlanks(TextOutputFile& file, std::size_t blanks, std::string_view text);
 // Lines, each ended by CR LF and holding no CR or LF of its own, written, failing and
 // counted as writeTextLine would write them one by one.
 int writeTextLines(TextOutputFile& file, std::string_view lines);

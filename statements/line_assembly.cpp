@@ -54,7 +54,22 @@ char* putBlanks(char* p, int count) {
   return p + count;
 }
 
-char* putLineNumber(char* p) { return putDecimal(p, state.lineCounter, 4); }
+// Nearly every statement number fits the four columns: its digits are made two at a
+// time and its leading zeros blanked, where the general conversion would loop and fill.
+char* putLineNumber(char* p) {
+  static constexpr char PAIRS[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  if (state.lineCounter < 0 || state.lineCounter > 9999) return putDecimal(p, state.lineCounter, 4);
+  unsigned n = static_cast<unsigned>(state.lineCounter);
+  std::memcpy(p, PAIRS + 2 * (n / 100), 2);
+  std::memcpy(p + 2, PAIRS + 2 * (n % 100), 2);
+  if (n < 1000) p[0] = ' ';
+  if (n < 100) p[1] = ' ';
+  if (n < 10) p[2] = ' ';
+  return p + 4;
+}
 
 // The comment with its blank in front, or nothing.
 char* putComment(char* p, const SourceLine& s) {
@@ -68,20 +83,10 @@ void writeListingLine(const ListingLine& line, const char* end) {
   writeFileLine(state.listingFile, std::string_view(line.text, length));
 }
 
-// The source line is moved sixteen bytes at a time while that stays inside its text:
-// a copy of fixed size takes a few instructions where one of any length is a call.
-// The bytes moved past its length lie past the end of the listing line.
-char* putSourceLine(char* p, const LineText& source) {
-  std::size_t i = 0;
-  for (; i < source.length && i + 16 <= MAX_LINE; i += 16) std::memcpy(p + i, source.bytes + i, 16);
-  if (i < source.length) std::memcpy(p + i, source.bytes + i, source.length - i);
-  return p + source.length;
-}
-
-void listCommentLine(const LineText& source) {
-  if (!state.listingFileOpen) return;
-  ListingLine line;
-  writeListingLine(line, putSourceLine(putBlanks(line.text, 24), source));
+// A comment or blank line: the source line after 24 blanks, put straight into the
+// listing's buffer. Kept out of line, so that assembleLine stays a pair of jumps.
+[[gnu::noinline]] void listCommentLine(const LineText& source) {
+  if (state.listingFileOpen) writeFileLineAfterBlanks(state.listingFile, 24, textView(source));
 }
 
 // CONST and ORG: the directive's fields, then CONST's value or ORG's 16 blanks.
@@ -107,7 +112,8 @@ char* putCodePart(char* p, const EncodedInstruction& code) {
   p = putBlanks(p, 2);
   p = putField(p, code.opcode);
   p = putField(p, code.operand);
-  return putBlanks(p, isEmpty(code.operand) ? 4 : 2);
+  putBlanks(p, 4);  // a fixed-size store: the two past a shown operand are overwritten
+  return p + (isEmpty(code.operand) ? 4 : 2);
 }
 
 void listInstructionLine(const FieldList& fields, const EncodedInstruction& code,

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -515,6 +516,39 @@ int writeTextLine(TextOutputFile& file, std::string_view text) {
   end[text.size()] = '\r';
   end[text.size() + 1] = '\n';
   // The copy comes last, so that nothing has to be kept across the call.
+  std::memcpy(end, text.data(), text.size());
+  return 0;
+}
+
+namespace {
+
+// The longest run of blanks put with fixed-size stores.
+constexpr std::size_t MOST_BLANKS = 32;
+
+// The line is built whole, so that it is written, counted and traced as writeTextLine
+// writes it. Only a line that fills the buffer, and every line of the fault-injection
+// build, comes here.
+[[gnu::noinline]] int writeTextLineAfterBlanksSlowly(TextOutputFile& file, std::size_t blanks,
+                                                     std::string_view text) {
+  std::string line(blanks, ' ');
+  line += text;
+  return writeTextLineSlowly(file, line);
+}
+
+}  // namespace
+
+// Much as writeTextLine, but the line is put straight into the buffer: a full run of
+// blanks first (those past `blanks` are overwritten by the text and the line end, or
+// lie past the end of what is written), then the line end, and the copy last.
+int writeTextLineAfterBlanks(TextOutputFile& file, std::size_t blanks, std::string_view text) {
+  Slot* slot = blanks <= MOST_BLANKS ? roomyOutput(file, MOST_BLANKS + text.size() + 2) : nullptr;
+  if (slot == nullptr) return writeTextLineAfterBlanksSlowly(file, blanks, text);
+  unsigned char* end = buffers[file.slot] + slot->filled;
+  slot->filled += blanks + text.size() + 2;
+  std::memset(end, ' ', MOST_BLANKS);
+  end += blanks;
+  end[text.size()] = '\r';
+  end[text.size() + 1] = '\n';
   std::memcpy(end, text.data(), text.size());
   return 0;
 }

@@ -142,6 +142,41 @@ TEST_F(PlatformFiles, WritingLinesInBlocksGivesWhatWritingThemOneByOneGives) {
   EXPECT_EQ(writeTextLines(closed, "a\r\n"), 6);
 }
 
+// A line put after its blanks gives the bytes of the whole line written at once,
+// wherever the buffer's end falls and however many blanks it has.
+TEST_F(PlatformFiles, WritingALineAfterBlanksGivesWhatWritingItWholeGives) {
+  struct Case {
+    const char* what;
+    std::size_t blanks;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {"no blanks, empty and short texts", 0, {"", "a", std::string(15, 'b')}},
+      {"a listing's comment lines", 24, {"", "; a comment", std::string(255, 'c')}},
+      {"the longest run put in one go, and one more", 32, {"x", std::string(17, 'd')}},
+      {"more blanks than one run", 33, {"y", std::string(40, 'e')}},
+      {"lines over several buffers", 24, [] {
+         std::vector<std::string> texts;
+         for (int i = 0; i < 9000; ++i) texts.push_back(std::string(i % 37, 'a' + i % 26));
+         return texts;
+       }()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TextOutputFile whole{}, after{};
+    ASSERT_EQ(createTextOutput(whole, "whole.txt"), 0);
+    ASSERT_EQ(createTextOutput(after, "after.txt"), 0);
+    for (const std::string& text : c.texts) {
+      ASSERT_EQ(writeTextLine(whole, std::string(c.blanks, ' ') + text), 0);
+      ASSERT_EQ(writeTextLineAfterBlanks(after, c.blanks, text), 0);
+    }
+    EXPECT_EQ(closeTextOutput(whole), 0);
+    EXPECT_EQ(closeTextOutput(after), 0);
+    EXPECT_TRUE(readFile("after.txt") == readFile("whole.txt"));  // a difference would print megabytes
+  }
+  TextOutputFile closed{};
+  EXPECT_EQ(writeTextLineAfterBlanks(closed, 24, "a"), 6);
+}
+
 TEST_F(PlatformFiles, KeepsTheFirstCapacityCharacters) {
   writeFile("in.txt", "abcdef\r\nxy\r\n");
   EXPECT_EQ(readLines("in.txt", 3), (Lines{"abc", "xy"}));
