@@ -56,12 +56,15 @@ char* putBlanks(char* p, int count) {
 
 // Nearly every statement number fits the four columns: its digits are made two at a
 // time and its leading zeros blanked, where the general conversion would loop and fill.
+// A longer number takes the general way, out of line so that this one is expanded.
+[[gnu::noinline]] char* putLongLineNumber(char* p) { return putDecimal(p, state.lineCounter, 4); }
+
 char* putLineNumber(char* p) {
   static constexpr char PAIRS[] =
       "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
       "8081828384858687888990919293949596979899";
-  if (state.lineCounter < 0 || state.lineCounter > 9999) return putDecimal(p, state.lineCounter, 4);
+  if (state.lineCounter < 0 || state.lineCounter > 9999) return putLongLineNumber(p);
   unsigned n = static_cast<unsigned>(state.lineCounter);
   std::memcpy(p, PAIRS + 2 * (n / 100), 2);
   std::memcpy(p + 2, PAIRS + 2 * (n % 100), 2);
