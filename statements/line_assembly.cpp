@@ -21,9 +21,9 @@ struct SourceLine {
   std::string_view comment;  // from the first ";", at most 100 characters; or empty
 };
 
-// A listing line is built in place, left to right, and written whole. Its room holds
-// the longest line (24 blanks and 255 characters of source, or an instruction line of
-// long fields and a comment) and the 30 bytes that a field copy always moves.
+// A listing line of a statement is built in place, left to right, and written whole.
+// Its room holds the longest line (an instruction line of long fields and a comment,
+// or an include line) and the 30 bytes that a field copy always moves.
 struct ListingLine {
   char text[512];
 };
