@@ -1,5 +1,6 @@
 #include "instrset/field_splitter.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -200,9 +201,10 @@ void copyField(const char* p, unsigned length, FieldText& field) {
 
 // The fields from the map: each is a run of clear bits before the first ";".
 template <bool upper>
-bool splitMapped(const char* copy, FieldList& fields) {
+bool splitMapped(const char* copy, FieldList& fields, std::size_t& comment) {
   for (int n = 1; n <= FIELD_COUNT; ++n) clearText(fields.field[n]);
   BlankMap map = mapBlanks(copy);
+  comment = map.limit;
   unsigned at = 0;
   int n = 0;
   while (n < FIELD_COUNT) {
@@ -215,15 +217,20 @@ bool splitMapped(const char* copy, FieldList& fields) {
 }
 #endif
 
+// `comment` is where the first ";" stands, or the text's length without one.
 template <bool upper>
-bool splitPadded(std::string_view text, FieldList& fields) {
-  if (text.empty() || text.size() > PADDED_TEXT) return split<upper>(text, fields);
+bool splitPadded(std::string_view text, FieldList& fields, std::size_t& comment) {
+  if (text.empty() || text.size() > PADDED_TEXT) {
+    comment = std::min(text.find(';'), text.size());
+    return split<upper>(text, fields);
+  }
   char copy[PADDED_TEXT + PADDING];
   std::memcpy(copy, text.data(), text.size());
   std::memset(copy + text.size(), ';', PADDING);
 #if defined(__SSE2__)
-  return splitMapped<upper>(copy, fields);
+  return splitMapped<upper>(copy, fields, comment);
 #else
+  comment = std::min(text.find(';'), text.size());
   return split<upper>(std::string_view(copy, text.size() + PADDING), fields);
 #endif
 }
@@ -231,11 +238,12 @@ bool splitPadded(std::string_view text, FieldList& fields) {
 }  // namespace
 
 bool splitFields(std::string_view text, FieldList& fields) {
-  return splitPadded<false>(text, fields);
+  std::size_t comment;
+  return splitPadded<false>(text, fields, comment);
 }
 
-bool splitUpperCasedFields(std::string_view text, FieldList& fields) {
-  return splitPadded<true>(text, fields);
+bool splitUpperCasedFields(std::string_view text, FieldList& fields, std::size_t& comment) {
+  return splitPadded<true>(text, fields, comment);
 }
 
 // Lines are indented by a tab, a few spaces or a column of eight: eight spaces are

@@ -196,16 +196,13 @@ void instructionLine(FieldList& fields, const SourceLine& s) {
 }
 
 // The splitter stops at the first ";", so the whole line gives the fields of its code
-// part; the comment is looked for only when a listing line will show it.
+// part, and it says where the comment begins.
 [[gnu::noinline]] void assembleStatement(const LineText& line) {
   SourceLine s{textView(line), {}};
   FieldList fields;
-  splitUpperCasedFields(s.raw, fields);
-  if (state.listingFileOpen) {
-    const char* semicolon = static_cast<const char*>(std::memchr(line.bytes, ';', line.length));
-    if (semicolon != nullptr)
-      s.comment = s.raw.substr(static_cast<std::size_t>(semicolon - line.bytes), COMMENT_LENGTH);
-  }
+  std::size_t comment;
+  splitUpperCasedFields(s.raw, fields, comment);
+  if (comment < s.raw.size()) s.comment = s.raw.substr(comment, COMMENT_LENGTH);
   ++state.lineCounter;
   std::string_view word = textView(fields.field[1]);
   if (word == "CONST") {

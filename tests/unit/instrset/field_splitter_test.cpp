@@ -68,14 +68,21 @@ TEST(FieldSplitter, UpperCasedFieldsAreThoseOfTheUpperCasedText) {
       "a\xe4\xfc`{@[z b c d e f g",
       "mov;a",
       "        jnz",
+      "; a comment only",
+      "p q r s t u v w ; past the fifth field",
+      std::string(250, ' ') + "x ;",
+      std::string(300, ' ') + "x ; longer than a line",
   };
   for (const std::string& text : texts) {
     SCOPED_TRACE(text);
     FieldList upper{}, direct{};
-    FixedText<255> upperText = upperCase(text);
-    bool expected = splitFields(textView(upperText), upper);
-    EXPECT_EQ(expected, splitUpperCasedFields(text, direct));
+    std::string upperText = text;  // every length, so not through upperCase's 255
+    for (char& c : upperText) c = upperCaseChar(c);
+    bool expected = splitFields(upperText, upper);
+    std::size_t comment = 0;
+    EXPECT_EQ(expected, splitUpperCasedFields(text, direct, comment));
     EXPECT_EQ(fieldsOf(upper), fieldsOf(direct));
+    EXPECT_EQ(std::min(text.find(';'), text.size()), comment);
   }
 }
 

@@ -109,7 +109,8 @@ TEST_F(Encoding, ImmediateIsFoundInEveryPartOfTheOperandField) {
   for (const Cut& c : cuts) {
     SCOPED_TRACE(c.statement);
     FieldList fields{};
-    splitUpperCasedFields(c.statement, fields);
+    std::size_t comment;
+    splitUpperCasedFields(c.statement, fields, comment);
     EncodedInstruction code{};
     encodeInstruction(fields, code);
     EXPECT_EQ(c.operandField, textView(fields.field[2]));
