@@ -30,7 +30,7 @@ int nextParameter(int index) {
 
 // The name after switch parameter `index`, advancing `index` past it; empty when the
 // next parameter is a switch or there is none. Quirk: any such parameter is taken, so
-// "-e sample" names the error listing and leaves no source, as in the original.
+// "-e sample" names the error listing and leaves no source.
 FileName takeOptionalName(int& index) {
   int next = nextParameter(index);
   if (next <= parameterCount() && !beginsWithSwitchCharacter(parameterText(next))) {
@@ -105,7 +105,7 @@ void parseCommandLine() {
     } else if (beginsWithSwitchCharacter(p)) {
       reportBadParameter(typed);
     } else {
-      // Quirk: a second source name replaces the first, as in the original.
+      // Quirk: a second source name replaces the first.
       setText(state.sourceFileName, p);
     }
   }

@@ -33,7 +33,7 @@ void deriveFileNames() {
     appendText(state.workFileName, ".WRK");
   }
   // Quirk: the name after -b is accepted and then dropped; the image is always
-  // PROGNAME.BIN, as in the original.
+  // PROGNAME.BIN.
   if (state.binarySwitch) state.binaryFileName = baseNameWith(".BIN");
   state.objectFileName = baseNameWith(".OBJ");
 }

@@ -165,7 +165,7 @@ void loadInstructionSet() {
   TextInputFile file{};
   bool opened;
   // Quirk: the search matches entries of every attribute, so a folder named INSTR.SET
-  // is found and then fails to open, as in the original.
+  // is found and then fails to open.
   if (fileExists(INSTRUCTION_SET_NAME)) {
     opened = openTextForReading(file, textView(name));
   } else {

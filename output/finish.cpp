@@ -86,7 +86,7 @@ void putCellSection(ListingBlock& block) {
 }
 
 // Quirk: the position is the entry's raw value, so a constant shows as its negated
-// value and an undefined label as -999, as in the original.
+// value and an undefined label as -999.
 void putSymbolLine(ListingBlock& block, const Symbol& symbol) {
   char* p = putText(nextLine(block), "Label: ");
   p = putText(p, textView(symbol.name));

@@ -44,7 +44,7 @@ int cellValue(const CodeCell& cell) {
 }
 
 // Quirk: the test looks only at the cell's text, so an immediate operand byte of 14 at
-// 07FE or 07FF is reported as a call, as in the original.
+// 07FE or 07FF is reported as a call.
 void checkCallLocation(const CodeCell& text, int location) {
   bool lastBeforeBank = location == 2046 || location == 2047 || location == 4094 ||
                         location == 4095;
@@ -60,7 +60,7 @@ void patchJumpAt(CodeCell& text, int location) {
 }
 
 // Every other label reference must lie in the page of its own byte. Quirk: this holds
-// for any reference, a label used as immediate data included, as in the original.
+// for any reference, a label used as immediate data included.
 void resolveReference(CodeCell& text, int location) {
   if (text.length < 2 || text.bytes[0] != '^') return;  // the usual cell: no reference
   int symbol = referencedSymbol(text);

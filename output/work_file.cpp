@@ -8,8 +8,8 @@
 #include "statements/symbol_table.h"
 
 // Only the part before the first ";" is scanned, so a "^" in a comment stays. Quirk:
-// the reference to symbol 27 is "^;", and its ";" counts as that first ";", as in the
-// original. A "^" that names no symbol, or ends the line, is left as it is.
+// the reference to symbol 27 is "^;", and its ";" counts as that first ";".
+// A "^" that names no symbol, or ends the line, is left as it is.
 void replaceReferences(LineText& line) {
   std::string_view text = textView(line);
   std::size_t first = text.find('^');

@@ -73,7 +73,7 @@ void encodeJump(std::string_view mnemonic, const FieldText& operandField,
   result.operand = evaluateExpression(operandField);
 }
 
-// Quirk: without a label there is no blank after ">>>", as in the original.
+// Quirk: without a label there is no blank after ">>>".
 void reportNoMatch(int m, const FieldText& mnemonic, const FieldText& operandField) {
   if (m == 1) {
     reportError("Syntax error >>>", textView(operandField));

@@ -69,7 +69,7 @@ void defineSymbol(const FieldText& name, SymbolMode mode) {
   if (first != 0) {
     if (mode == SymbolMode::REFERENCE) return;
     // Quirk: a second definition is no error; it silently moves every entry of the
-    // name, as in the original. Only constants can have given a name more than one.
+    // name. Only constants can have given a name more than one.
     state.symbolTable[first].value = state.locationCounter;
     if (!state.symbolIndex.duplicateNames) return;
     TextKey key = textKey(name);
@@ -80,7 +80,7 @@ void defineSymbol(const FieldText& name, SymbolMode mode) {
     return;
   }
   if (state.symbolCount >= MAX_SYMBOLS) {
-    // Quirk: a reference spells "Label" with a capital, as in the original.
+    // Quirk: a reference spells "Label" with a capital.
     reportError(mode == SymbolMode::DEFINE ? "Too many labels, label table is full"
                                            : "Too many labels, Label table is full");
     return;
@@ -89,7 +89,7 @@ void defineSymbol(const FieldText& name, SymbolMode mode) {
 }
 
 // Quirk: a constant is appended without looking the name up, so an earlier entry of
-// the same name stays the one that lookups find, as in the original.
+// the same name stays the one that lookups find.
 void addConstant(std::string_view name, int value) {
   if (state.symbolCount >= MAX_SYMBOLS) {
     reportError("Too many labels, label table is full");
