@@ -308,7 +308,7 @@ TEST_F(PlatformFiles, BadHandlesGiveCode6AndClosingNothingIsHarmless) {
   uint8_t byte = 0;
   for (int32_t slot : {0, -1, 17, 1000}) {
     SCOPED_TRACE(slot);
-    TextInputFile input{slot};
+    TextInputFile input{slot, {}};
     TextOutputFile output{slot};
     BinaryOutputFile binary{slot};
     EXPECT_EQ(readTextLine(input, line, sizeof line, length), 6);
