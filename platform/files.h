@@ -12,7 +12,8 @@
 
 // Handles are plain slot numbers so that the assembler state stays a plain record;
 // slot 0 means "no file". An input also carries the window of its buffer in which the
-// usual line is read without a call; the file layer sets it at every call on the file.
+// usual line is read without a call; the file layer sets it at every call that takes
+// the file, so a copy of the record must not be read from once the original has been.
 struct TextInputFile {
   int32_t slot;
   InputWindow window;
@@ -33,7 +34,8 @@ int readTextLine(TextInputFile& file, char* buffer, std::size_t capacity,
                  std::size_t& length);
 
 // The end test and the read of the next line in one call: at the end `atEnd` is set
-// and nothing is read (nor counted as a read); otherwise as readTextLine.
+// and nothing is read (nor counted as a read); otherwise as readTextLine. This is the
+// general case, and the only one the fault-injection build takes.
 int readTextLineUnlessAtEndSlowly(TextInputFile& file, char* buffer, std::size_t capacity,
                                   std::size_t& length, bool& atEnd);
 // The same, with the usual line taken where it is called. It runs for every line read.
