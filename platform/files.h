@@ -8,10 +8,16 @@
 #include <string_view>
 
 #include "platform/result_codes.h"
+#include "platform/usual_line.h"
 
 // Handles are plain slot numbers so that the assembler state stays a plain record;
-// slot 0 means "no file".
-struct TextInputFile { int32_t slot; };
+// slot 0 means "no file". An input also carries the window of its buffer in which the
+// usual line is read without a call; the file layer sets it at every call that takes
+// the file, so a copy of the record must not be read from once the original has been.
+struct TextInputFile {
+  int32_t slot;
+  InputWindow window;
+};
 struct TextOutputFile { int32_t slot; };
 struct BinaryOutputFile { int32_t slot; };
 
@@ -28,9 +34,19 @@ int readTextLine(TextInputFile& file, char* buffer, std::size_t capacity,
                  std::size_t& length);
 
 // The end test and the read of the next line in one call: at the end `atEnd` is set
-// and nothing is read (nor counted as a read); otherwise as readTextLine.
-int readTextLineUnlessAtEnd(TextInputFile& file, char* buffer, std::size_t capacity,
-                            std::size_t& length, bool& atEnd);
+// and nothing is read (nor counted as a read); otherwise as readTextLine. This is the
+// general case, and the only one the fault-injection build takes.
+int readTextLineUnlessAtEndSlowly(TextInputFile& file, char* buffer, std::size_t capacity,
+                                  std::size_t& length, bool& atEnd);
+// The same, with the usual line taken where it is called. It runs for every line read.
+inline int readTextLineUnlessAtEnd(TextInputFile& file, char* buffer, std::size_t capacity,
+                                   std::size_t& length, bool& atEnd) {
+  if (takeUsualLine(file.window, buffer, capacity, length)) {
+    atEnd = false;
+    return 0;
+  }
+  return readTextLineUnlessAtEndSlowly(file, buffer, capacity, length, atEnd);
+}
 
 // Closing a handle that is not open does nothing and gives 0.
 int closeTextInput(TextInputFile& file);

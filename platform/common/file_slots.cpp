@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr unsigned char CTRL_Z = 26;
-
 struct Slot {
   SlotKind kind;
   HostHandle handle;
@@ -44,6 +42,23 @@ bool hasProtectedName(std::string_view name) {
 Slot* openSlot(int32_t index, SlotKind kind) {
   if (index < 1 || index > SLOT_COUNT || slots[index].kind != kind) return nullptr;
   return &slots[index];
+}
+
+// The window of an open input slot: its read position, and its bytes but the last.
+InputWindow windowOf(int32_t index) {
+  Slot& slot = slots[index];
+  return InputWindow{buffers[index], &slot.position, slot.filled > 0 ? slot.filled - 1 : 0};
+}
+
+// Gives the file its slot's window for the short read, after a call that may have
+// refilled, ended or closed the slot. The fault-injection build gives none, so that
+// every read comes here and is counted.
+void followSlot(TextInputFile& file) {
+  file.window = InputWindow{};
+#ifndef TAVIR_FAULT_INJECTION
+  Slot* slot = openSlot(file.slot, SlotKind::TEXT_INPUT);
+  if (slot != nullptr && !slot->ended) file.window = windowOf(file.slot);
+#endif
 }
 
 int flushOutput(Slot& slot, unsigned char* buffer) {
@@ -81,44 +96,6 @@ inline int appendOutput(int32_t index, std::string_view text) {
   std::memcpy(buffers[index] + slot.filled, text.data(), text.size());
   slot.filled += text.size();
   return 0;
-}
-
-// The first line end (CR or LF) or Ctrl-Z at or after `p`, or `stop`. Most bytes of
-// a line are ordinary, so the test runs over sixteen bytes at a time where the
-// processor has the vector instructions, and over eight otherwise.
-const unsigned char* findLineBreak(const unsigned char* p, const unsigned char* stop) {
-#if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), z = _mm_set1_epi8(CTRL_Z);
-  while (stop - p >= 16) {
-    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
-                                _mm_cmpeq_epi8(bytes, z));
-    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
-    if (mask != 0) return p + std::countr_zero(mask);
-    p += 16;
-  }
-#endif
-  constexpr uint64_t ONES = 0x0101010101010101ULL;
-  constexpr uint64_t HIGH_BITS = 0x8080808080808080ULL;
-  while (stop - p >= 8) {
-    uint64_t word;
-    std::memcpy(&word, p, 8);
-    uint64_t cr8 = word ^ (ONES * '\r'), lf8 = word ^ (ONES * '\n'), z8 = word ^ (ONES * CTRL_Z);
-    // A byte of a word is 0 exactly when (byte - 1) & ~byte has its high bit set; the
-    // lowest such byte is always a true one, so on a little-endian host it is found
-    // by counting the trailing zero bits.
-    uint64_t zeroBytes =
-        (((cr8 - ONES) & ~cr8) | ((lf8 - ONES) & ~lf8) | ((z8 - ONES) & ~z8)) & HIGH_BITS;
-    if (zeroBytes != 0) {
-      if constexpr (std::endian::native == std::endian::little) {
-        return p + std::countr_zero(zeroBytes) / 8;
-      }
-      break;
-    }
-    p += 8;
-  }
-  while (p < stop && *p != '\r' && *p != '\n' && *p != CTRL_Z) ++p;
-  return p;
 }
 
 // An injected failure of a write or close finds what was written before already in
@@ -245,7 +222,9 @@ int textInputAtEnd(TextInputFile& file, bool& atEnd) {
   atEnd = true;
   Slot* slot = openSlot(file.slot, SlotKind::TEXT_INPUT);
   if (slot == nullptr) return INVALID_HANDLE;
-  return slotAtEnd(*slot, buffers[file.slot], atEnd);
+  int code = slotAtEnd(*slot, buffers[file.slot], atEnd);
+  followSlot(file);
+  return code;
 }
 
 namespace {
@@ -289,71 +268,21 @@ namespace {
   return 0;
 }
 
-}  // namespace
-
-namespace {
-
-// The usual line: it fits, and it and the byte after its line end are in the buffer.
-// Where the processor has the vector instructions it is copied sixteen bytes at a
-// time while it is scanned (the bytes copied past its end are never read). False
-// leaves the slot as it was, for the general case.
-inline bool takeUsualLine(Slot& slot, unsigned char* buffer, char* line, std::size_t capacity,
-                          std::size_t& length) {
-  const unsigned char* start = buffer + slot.position;
-  const unsigned char* stop = buffer + slot.filled;
-  if (start == stop) return false;
-  const unsigned char* p;
-#if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), z = _mm_set1_epi8(CTRL_Z);
-  // Sixteen bytes are taken while they end before the last byte of the buffer and
-  // fit the line.
-  std::size_t room = static_cast<std::size_t>(stop - start) - 1;
-  const unsigned char* last = start + (room < capacity ? room : capacity);
-  char* out = line;
-  unsigned mask;
-  for (p = start;; p += 16, out += 16) {
-    if (last - p < 16) return false;
-    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
-    __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
-                                _mm_cmpeq_epi8(bytes, z));
-    mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
-    if (mask != 0) break;
-  }
-  p += std::countr_zero(mask);
-  if (*p == CTRL_Z) return false;
-  length = static_cast<std::size_t>(p - start);
-#else
-  p = findLineBreak(start, stop);
-  std::size_t run = static_cast<std::size_t>(p - start);
-  if (stop - p < 2 || run > capacity || *p == CTRL_Z) return false;
-  std::memcpy(line, start, run);
-  length = run;
-#endif
-  p += (p[0] == '\r' && p[1] == '\n') ? 2 : 1;
-  slot.position = static_cast<std::size_t>(p - buffer);
-  return true;
-}
-
-}  // namespace
-
-int readTextLine(TextInputFile& file, char* line, std::size_t capacity, std::size_t& length) {
+// The reads as the callers see them, but for the window they leave to the file.
+int readLineFromSlot(TextInputFile& file, char* line, std::size_t capacity,
+                     std::size_t& length) {
   length = 0;
   int code;
   if (injectedFault("read", file.slot, {}, code)) return code;
   Slot* slot = openSlot(file.slot, SlotKind::TEXT_INPUT);
   if (slot == nullptr) return INVALID_HANDLE;
-  unsigned char* buffer = buffers[file.slot];
-  if (!slot->ended && takeUsualLine(*slot, buffer, line, capacity, length)) return 0;
+  if (!slot->ended && takeUsualLine(windowOf(file.slot), line, capacity, length)) return 0;
   length = 0;
-  return readTextLineSlowly(slot, buffer, line, capacity, length);
+  return readTextLineSlowly(slot, buffers[file.slot], line, capacity, length);
 }
 
-namespace {
-
-[[gnu::noinline]] int readTextLineUnlessAtEndSlowly(TextInputFile& file, char* line,
-                                                   std::size_t capacity, std::size_t& length,
-                                                   bool& atEnd) {
+int readLineFromSlotUnlessAtEnd(TextInputFile& file, char* line, std::size_t capacity,
+                                std::size_t& length, bool& atEnd) {
   length = 0;
   atEnd = true;
   Slot* slot = openSlot(file.slot, SlotKind::TEXT_INPUT);
@@ -362,38 +291,32 @@ namespace {
   int code = slotAtEnd(*slot, buffer, atEnd);
   if (code != 0 || atEnd) return code;
   if (injectedFault("read", file.slot, {}, code)) return code;
-  if (takeUsualLine(*slot, buffer, line, capacity, length)) return 0;
+  if (takeUsualLine(windowOf(file.slot), line, capacity, length)) return 0;
   length = 0;
   return readTextLineSlowly(slot, buffer, line, capacity, length);
 }
 
 }  // namespace
 
-// The usual line of an open file in the middle of its buffer takes a short path that
-// calls nothing; every other case, and every read the fault-injection build counts,
-// the general one.
-int readTextLineUnlessAtEnd(TextInputFile& file, char* line, std::size_t capacity,
-                            std::size_t& length, bool& atEnd) {
-#ifndef TAVIR_FAULT_INJECTION
-  int32_t index = file.slot;
-  if (index >= 1 && index <= SLOT_COUNT) {
-    Slot& slot = slots[index];
-    unsigned char* buffer = buffers[index];
-    // A Ctrl-Z or the end of the buffer at the start of the line fails the usual line.
-    if (slot.kind == SlotKind::TEXT_INPUT && !slot.ended &&
-        takeUsualLine(slot, buffer, line, capacity, length)) {
-      atEnd = false;
-      return 0;
-    }
-  }
-#endif
-  return readTextLineUnlessAtEndSlowly(file, line, capacity, length, atEnd);
+int readTextLine(TextInputFile& file, char* line, std::size_t capacity, std::size_t& length) {
+  int code = readLineFromSlot(file, line, capacity, length);
+  followSlot(file);
+  return code;
+}
+
+int readTextLineUnlessAtEndSlowly(TextInputFile& file, char* line, std::size_t capacity,
+                                  std::size_t& length, bool& atEnd) {
+  int code = readLineFromSlotUnlessAtEnd(file, line, capacity, length, atEnd);
+  followSlot(file);
+  return code;
 }
 
 int closeTextInput(TextInputFile& file) {
   int code;
   if (injectedFault("close", file.slot, {}, code)) return code;
-  return closeSlot(file.slot, SlotKind::TEXT_INPUT);
+  code = closeSlot(file.slot, SlotKind::TEXT_INPUT);
+  followSlot(file);
+  return code;
 }
 
 // ---- Opening and creating ---------------------------------------------------------
@@ -410,6 +333,7 @@ int openTextInput(TextInputFile& file, std::string_view name) {
   if (code != 0) return code;
   claimSlot(index, SlotKind::TEXT_INPUT, opened, identity);
   file.slot = index;
+  followSlot(file);
   return 0;
 }
 

@@ -101,6 +101,115 @@ TEST_F(PlatformFiles, CopyingLinesGivesWhatReadingAndWritingThemGives) {
   }
 }
 
+// The lines of `bytes` as they should read, found the plain way: a line ends at CR LF,
+// CR or LF, a Ctrl-Z ends the file, and only the first `capacity` characters are kept.
+Lines expectedLines(const std::string& bytes, std::size_t capacity) {
+  std::string text = bytes.substr(0, bytes.find('\x1a'));
+  Lines lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, std::min(end - start, capacity)));
+    start = text.compare(end, 2, "\r\n") == 0 ? end + 2 : end + 1;
+  }
+  return lines;
+}
+
+// Every line of the file through the read the assembler's loops make, with every
+// `mixEvery`th line (when not 0) read by the end test and the plain read instead,
+// which leave the file's window on its buffer to be picked up again.
+Lines readLinesUnlessAtEnd(const std::string& name, std::size_t capacity, int mixEvery) {
+  Lines lines;
+  TextInputFile file{};
+  EXPECT_EQ(openTextInput(file, name), 0);
+  std::vector<char> line(capacity + 1);
+  for (int i = 1; lines.size() < 100000; ++i) {
+    std::size_t length = 99;
+    bool atEnd = false;
+    if (mixEvery != 0 && i % mixEvery == 0) {
+      EXPECT_EQ(textInputAtEnd(file, atEnd), 0);
+      if (atEnd) break;
+      EXPECT_EQ(readTextLine(file, line.data(), capacity, length), 0);
+    } else {
+      EXPECT_EQ(readTextLineUnlessAtEnd(file, line.data(), capacity, length, atEnd), 0);
+      if (atEnd) break;
+    }
+    lines.emplace_back(line.data(), length);
+  }
+  EXPECT_EQ(closeTextInput(file), 0);
+  return lines;
+}
+
+// A line whose end falls on, just before or just after the read buffer's end, however
+// it ends and whatever its length: the short read inside the buffer hands over to the
+// general one there.
+TEST_F(PlatformFiles, ReadsLinesEndingAroundTheBuffersEnd) {
+  const std::size_t lengths[] = {0, 15, 16, 30, 255};
+  const char* ends[] = {"\r\n", "\r", "\n", "\x1a"};
+  const int mixes[] = {0, 2};
+  for (int shift = -20; shift <= 20; ++shift) {
+    for (std::size_t length : lengths) {
+      for (const char* end : ends) {
+        // Lines of 100 characters up to the one whose end's first byte lies at
+        // 64 KB + shift; the first of them takes up the odd bytes.
+        std::size_t filler = static_cast<std::size_t>(65536 + shift) - length;
+        std::size_t fullLines = (filler - 2) / 102 - 1;
+        std::string bytes(filler - 102 * fullLines - 2, 'f');
+        bytes += "\r\n";
+        for (std::size_t i = 0; i < fullLines; ++i) bytes += std::string(100, 'a' + i % 26) + "\r\n";
+        bytes += std::string(length, 'L') + end + "after\r\nlast";
+        writeFile("in.txt", bytes);
+        Lines expected = expectedLines(bytes, 255);
+        for (int mix : mixes) {
+          // Compared as a whole: a difference would print thousands of lines.
+          ASSERT_TRUE(readLinesUnlessAtEnd("in.txt", 255, mix) == expected)
+              << "shift " << shift << ", length " << length << ", end " << int(end[0])
+              << ", mix " << mix;
+        }
+      }
+    }
+  }
+}
+
+// Lines near the capacity, which the short read takes sixteen bytes at a time, and
+// the other cases the short read must leave to the general one.
+TEST_F(PlatformFiles, ReadsLinesAroundTheCapacityAndTheirOddCases) {
+  const std::string upTo40 = [] {
+    std::string text;
+    for (std::size_t n = 0; n <= 40; ++n) text += std::string(n, 'a' + n % 26) + "\n";
+    return text;
+  }();
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::size_t capacity;
+  } cases[] = {
+      {"lengths 236 to 258", [] {
+         std::string text;
+         for (std::size_t n = 236; n <= 258; ++n) text += std::string(n, 'a' + n % 26) + "\r\n";
+         return text;
+       }(), 255},
+      {"lengths 0 to 40 at capacity 15", upTo40, 15},
+      {"lengths 0 to 40 at capacity 16", upTo40, 16},
+      {"lengths 0 to 40 at capacity 17", upTo40, 17},
+      {"capacity 0", "abc\r\n\r\nxyz 0123456789 0123456789\r\n", 0},
+      {"Ctrl-Z after sixteen bytes", std::string(20, 'z') + "\r\n" + std::string(17, 'q') + "\x1a" + "gone\r\n", 255},
+      {"Ctrl-Z at a line's start", "first line, a long one\r\n\x1a" "gone\r\n", 255},
+      {"NUL, tab, 0x0A | 0x10 and high bytes are ordinary",
+       std::string("\0\t\x1b\x1d\x0b\xff\x8a\x9a\xaa\x8d\x0a", 11) + std::string(40, '\x9a') + "\r\n",
+       255},
+      {"CR LF pairs and lone ends in a row", "a\r\n\r\n\n\r\r\n\n\rb\r\n\r", 255},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile("in.txt", c.bytes);
+    Lines expected = expectedLines(c.bytes, c.capacity);
+    EXPECT_EQ(readLinesUnlessAtEnd("in.txt", c.capacity, 0), expected);
+    EXPECT_EQ(readLinesUnlessAtEnd("in.txt", c.capacity, 3), expected);
+  }
+}
+
 // Lines handed over in blocks give the bytes of the same lines written one by one,
 // wherever the blocks and the buffer's end fall.
 TEST_F(PlatformFiles, WritingLinesInBlocksGivesWhatWritingThemOneByOneGives) {
@@ -343,7 +452,7 @@ TEST_F(PlatformFiles, BadHandlesGiveCode6AndClosingNothingIsHarmless) {
   uint8_t byte = 0;
   for (int32_t slot : {0, -1, 17, 1000}) {
     SCOPED_TRACE(slot);
-    TextInputFile input{slot};
+    TextInputFile input{slot, {}};
     TextOutputFile output{slot};
     BinaryOutputFile binary{slot};
     EXPECT_EQ(readTextLine(input, line, sizeof line, length), 6);
@@ -363,6 +472,13 @@ TEST_F(PlatformFiles, BadHandlesGiveCode6AndClosingNothingIsHarmless) {
   EXPECT_EQ(writeText(wrongKind, "x"), 6);
   EXPECT_EQ(closeTextInput(input), 0);
   EXPECT_EQ(readFile("in.txt"), "a");
+  // Nor does a closed one, though lines were read from its buffer before.
+  writeFile("in.txt", "first line\r\nsecond\r\n" + std::string(40, 't') + "\r\n");
+  char longLine[64];
+  ASSERT_EQ(openTextInput(input, "in.txt"), 0);
+  ASSERT_EQ(readTextLineUnlessAtEnd(input, longLine, sizeof longLine, length, atEnd), 0);
+  EXPECT_EQ(closeTextInput(input), 0);
+  EXPECT_EQ(readTextLineUnlessAtEnd(input, longLine, sizeof longLine, length, atEnd), 6);
 }
 
 TEST_F(PlatformFiles, RunningOutOfHandlesGivesCode4) {
