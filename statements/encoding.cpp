@@ -79,10 +79,10 @@ void reportNoMatch(int m, const FieldText& mnemonic, const FieldText& operandFie
     reportError("Syntax error >>>", textView(operandField));
     return;
   }
-  LineText detail = makeText<MAX_LINE>(textView(mnemonic));
-  appendText(detail, "   ");
-  appendText(detail, textView(operandField));
-  reportError("Syntax error >>> ", textView(detail));
+  // The mnemonic, three blanks and the operand: built where it fits, with nothing cleared.
+  char detail[sizeof mnemonic.bytes + 3 + sizeof operandField.bytes];
+  char* end = putText(putText(putText(detail, textView(mnemonic)), "   "), textView(operandField));
+  reportError("Syntax error >>> ", std::string_view(detail, static_cast<std::size_t>(end - detail)));
 }
 
 }  // namespace
