@@ -246,6 +246,62 @@ bool splitUpperCasedFields(std::string_view text, FieldList& fields, std::size_t
   return splitPadded<true>(text, fields, comment);
 }
 
+#if defined(__SSE2__)
+namespace {
+
+// The blanks of the line's first 64 bytes, one bit a byte, and where its first ";"
+// stands; 64 or more when the code part does not end within them. The line's room
+// holds 255 bytes, so the four 16-byte loads stay inside it; the bits past the
+// line's length are never used.
+struct ShortMap {
+  uint64_t blanks;
+  unsigned limit;
+};
+
+ShortMap mapShortLine(const LineText& line) {
+  ShortMap map{0, 64};
+  for (unsigned at = 0; at < 64 && at < line.length; at += 16) {
+    __m128i bytes = load16(line.bytes + at);
+    map.blanks |= static_cast<uint64_t>(static_cast<unsigned>(blankBits(bytes))) << at;
+    unsigned semicolons =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(';'))));
+    unsigned inLine = line.length - at;
+    if (inLine < 16) semicolons &= (1u << inLine) - 1;
+    if (semicolons != 0) {
+      map.limit = at + static_cast<unsigned>(std::countr_zero(semicolons));
+      return map;
+    }
+  }
+  if (line.length < 64) map.limit = line.length;
+  return map;
+}
+
+}  // namespace
+#endif
+
+bool splitUpperCasedLine(const LineText& line, FieldList& fields, std::size_t& comment) {
+#if defined(__SSE2__)
+  // Most lines have a code part shorter than 64 bytes: one word holds its map, and the
+  // fields are copied from the line itself.
+  ShortMap map = mapShortLine(line);
+  if (map.limit < 64 && line.length != 0) {  // an empty line leaves the fields alone
+    for (int n = 1; n <= FIELD_COUNT; ++n) clearText(fields.field[n]);
+    uint64_t characters = ~map.blanks & ((1ULL << map.limit) - 1);
+    int n = 0;
+    while (characters != 0 && n < FIELD_COUNT) {
+      unsigned start = static_cast<unsigned>(std::countr_zero(characters));
+      // Bit 63 is clear, so the run ends within the word.
+      unsigned length = static_cast<unsigned>(std::countr_zero(~(characters >> start)));
+      copyField<true>(line.bytes + start, length, fields.field[++n]);
+      characters &= ~0ULL << (start + length);
+    }
+    comment = map.limit;
+    return n != 0;
+  }
+#endif
+  return splitUpperCasedFields(textView(line), fields, comment);
+}
+
 // Lines are indented by a tab, a few spaces or a column of eight: eight spaces are
 // passed in one test, the rest one at a time.
 bool holdsFieldAfterBlanks(std::string_view text) {

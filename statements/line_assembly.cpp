@@ -201,7 +201,7 @@ void instructionLine(FieldList& fields, const SourceLine& s) {
   SourceLine s{textView(line), {}};
   FieldList fields;
   std::size_t comment;
-  splitUpperCasedFields(s.raw, fields, comment);
+  splitUpperCasedLine(line, fields, comment);
   if (comment < s.raw.size()) s.comment = s.raw.substr(comment, COMMENT_LENGTH);
   ++state.lineCounter;
   std::string_view word = textView(fields.field[1]);

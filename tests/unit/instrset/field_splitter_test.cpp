@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,46 @@ TEST(FieldSplitter, UpperCasedFieldsAreThoseOfTheUpperCasedText) {
     EXPECT_EQ(expected, splitUpperCasedFields(text, direct, comment));
     EXPECT_EQ(fieldsOf(upper), fieldsOf(direct));
     EXPECT_EQ(std::min(text.find(';'), text.size()), comment);
+  }
+}
+
+// A source line is split in place, looking past its length: what lies there must not
+// matter, wherever the line's code part ends.
+TEST(FieldSplitter, ALineGivesTheFieldsOfItsText) {
+  const std::string texts[] = {
+      "loop    mov     a,#3f            ; step",
+      "        jnz",
+      "x",
+      "",
+      "   ",
+      ";",
+      "p q r s t u v w ; past the fifth field",
+      std::string(15, 'a') + " " + std::string(16, 'b') + " " + std::string(31, 'c'),
+      std::string(62, ' ') + "x;",
+      std::string(63, ' ') + "x;",
+      std::string(63, ' ') + ";",
+      std::string(64, ' ') + "x",
+      std::string(40, ' ') + std::string(23, 'q'),
+      std::string(40, ' ') + std::string(24, 'q') + " z",
+      "a\xe4\xfc`{@[z\tb c;d",
+      std::string(255, 'm'),
+  };
+  const char junk[] = {' ', ';', 'a', '\t'};
+  for (const std::string& text : texts) {
+    for (char j : junk) {
+      SCOPED_TRACE(text + " then " + std::string(1, j));
+      LineText line;
+      std::memset(line.bytes, j, sizeof line.bytes);
+      setText(line, text);
+      FieldList expected{}, direct{};
+      setText(expected.field[2], "stale");
+      setText(direct.field[2], "stale");
+      std::size_t expectedComment = 99, comment = 99;
+      bool found = splitUpperCasedFields(text, expected, expectedComment);
+      EXPECT_EQ(found, splitUpperCasedLine(line, direct, comment));
+      EXPECT_EQ(fieldsOf(expected), fieldsOf(direct));
+      EXPECT_EQ(expectedComment, comment);
+    }
   }
 }
 
