@@ -79,14 +79,19 @@ inline char* putText(char* p, std::string_view text) {
   return p + text.size();
 }
 
+// "00" to "99": numbers are made two digits at a time.
+inline constexpr char DIGIT_PAIRS[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The two digits of `v` (0 to 99) put at `p`.
+inline void putDigitPair(char* p, unsigned v) { std::memcpy(p, DIGIT_PAIRS + 2 * v, 2); }
+
 // A decimal number right-aligned in `width` columns (0: no filling), never cut, put
 // at `p`, which has room for it; gives the end of what was put. Two digits are made
 // at a time: line numbers are put on nearly every line of the listings.
 inline char* putDecimal(char* p, long value, int width) {
-  static constexpr char PAIRS[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
   char digits[24];
   char* const end = digits + sizeof digits;
   char* q = end;
@@ -95,12 +100,12 @@ inline char* putDecimal(char* p, long value, int width) {
                              : static_cast<unsigned long>(value);
   while (v >= 100) {
     q -= 2;
-    std::memcpy(q, PAIRS + 2 * (v % 100), 2);
+    putDigitPair(q, static_cast<unsigned>(v % 100));
     v /= 100;
   }
   if (v >= 10) {
     q -= 2;
-    std::memcpy(q, PAIRS + 2 * v, 2);
+    putDigitPair(q, static_cast<unsigned>(v));
   } else {
     *--q = static_cast<char>('0' + v);
   }

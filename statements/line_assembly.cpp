@@ -60,14 +60,10 @@ char* putBlanks(char* p, int count) {
 [[gnu::noinline]] char* putLongLineNumber(char* p) { return putDecimal(p, state.lineCounter, 4); }
 
 char* putLineNumber(char* p) {
-  static constexpr char PAIRS[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
   if (state.lineCounter < 0 || state.lineCounter > 9999) return putLongLineNumber(p);
   unsigned n = static_cast<unsigned>(state.lineCounter);
-  std::memcpy(p, PAIRS + 2 * (n / 100), 2);
-  std::memcpy(p + 2, PAIRS + 2 * (n % 100), 2);
+  putDigitPair(p, n / 100);
+  putDigitPair(p + 2, n % 100);
   if (n < 1000) p[0] = ' ';
   if (n < 100) p[1] = ' ';
   if (n < 10) p[2] = ' ';
