@@ -59,19 +59,6 @@ void appendChar(FixedText<N>& t, char c) {
 template <std::size_t N>
 bool isEmpty(const FixedText<N>& t) { return t.length == 0; }
 
-// Writes `s` right-aligned in `width` columns; a longer text is written whole.
-template <std::size_t N>
-void appendAligned(FixedText<N>& t, std::string_view s, int width) {
-  int pad = width - static_cast<int>(s.size());
-  if (pad > 0) {
-    std::size_t room = N - t.length;
-    std::size_t n = static_cast<std::size_t>(pad) < room ? static_cast<std::size_t>(pad) : room;
-    std::memset(t.bytes + t.length, ' ', n);
-    t.length = static_cast<uint16_t>(t.length + n);
-  }
-  appendText(t, s);
-}
-
 // The text put at `p`, which has room for it; gives the end of what was put.
 inline char* putText(char* p, std::string_view text) {
   if (text.empty()) return p;  // an empty view may hold no pointer at all
