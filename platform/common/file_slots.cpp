@@ -503,13 +503,11 @@ namespace {
 const unsigned char* findLineBreakOr(const unsigned char* p, const unsigned char* stop,
                                      unsigned char stopByte) {
 #if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), z = _mm_set1_epi8(CTRL_Z);
   const __m128i other = _mm_set1_epi8(static_cast<char>(stopByte));
   while (stop - p >= 16) {
     __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
-                                _mm_or_si128(_mm_cmpeq_epi8(bytes, z), _mm_cmpeq_epi8(bytes, other)));
-    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+    unsigned mask = lineBreakBits(bytes) |
+                    static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, other)));
     if (mask != 0) return p + std::countr_zero(mask);
     p += 16;
   }
