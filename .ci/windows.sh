@@ -33,7 +33,9 @@ cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
   -DCMAKE_PREFIX_PATH="$root/build-windows-googletest/installed" \
   -DTAVIR_GOLDEN_RUNNER="$root/build/tests/tavir_golden_tests"
 cmake --build build-windows
-ctest --test-dir build-windows --output-on-failure -j2
+# One test at a time: once, under two at a time, a tavir.exe started beside another
+# wine process gave no output at all. The suite takes seconds either way.
+ctest --test-dir build-windows --output-on-failure
 
 # The ZIP, unpacked and used as the README says: an example assembled with the
 # INSTR.SET beside tavir.exe.
