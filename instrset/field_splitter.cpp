@@ -5,76 +5,39 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "platform/byte_scan.h"
 
 namespace {
 
-constexpr uint64_t ONES = 0x0101010101010101ULL;
-constexpr uint64_t HIGH_BITS = 0x8080808080808080ULL;
-constexpr uint64_t BLANKS = ONES * ' ';
+constexpr uint64_t BLANKS = everyByte(' ');
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 char upperCased(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
-uint64_t load8(const char* p) {
-  uint64_t word;
-  std::memcpy(&word, p, 8);
-  return word;
-}
-
-// The high bit of each byte of the word that equals `c`. Only the lowest marked byte
-// is sure to be a true one, which is all the callers use.
-uint64_t bytesEqual(uint64_t word, char c) {
-  uint64_t x = word ^ (ONES * static_cast<unsigned char>(c));
-  return (x - ONES) & ~x & HIGH_BITS;
-}
-
-// The letters a to z of the eight bytes as capitals; bytes above 127 stay.
-uint64_t upperCased8(uint64_t word) {
-  uint64_t low7 = word & ~HIGH_BITS;
-  uint64_t fromA = low7 + ONES * (0x80 - 'a');
-  uint64_t pastZ = low7 + ONES * (0x80 - 'z' - 1);
-  uint64_t lower = fromA & ~pastZ & ~word & HIGH_BITS;
-  return word ^ (lower >> 2);
-}
+// One bit for each of the 16 bytes that is a blank.
+[[maybe_unused]] unsigned blankBits(Block16 bytes) { return equalBits(bytes, ' ') | equalBits(bytes, '\t'); }
 
 // The high bit of each byte of the word that is not 0, with no false marks.
-uint64_t nonZeroBytes(uint64_t x) { return (((x & ~HIGH_BITS) + ~HIGH_BITS) | x) & HIGH_BITS; }
-
-#if defined(__SSE2__)
-__m128i load16(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-
-// One bit for each of the 16 bytes that is a blank.
-int blankBits(__m128i bytes) {
-  __m128i space = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '));
-  return _mm_movemask_epi8(_mm_or_si128(space, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t'))));
+uint64_t nonZeroBytes(uint64_t x) {
+  constexpr uint64_t HIGH_BITS = everyByte(0x80);
+  return (((x & ~HIGH_BITS) + ~HIGH_BITS) | x) & HIGH_BITS;
 }
-
-// The letters a to z as capitals; the signed compare leaves bytes above 127 alone.
-__m128i upperCased16(__m128i bytes) {
-  __m128i fromA = _mm_cmpgt_epi8(bytes, _mm_set1_epi8('a' - 1));
-  __m128i toZ = _mm_cmplt_epi8(bytes, _mm_set1_epi8('z' + 1));
-  return _mm_xor_si128(bytes, _mm_and_si128(_mm_and_si128(fromA, toZ), _mm_set1_epi8(0x20)));
-}
-#endif
 
 // Source lines are mostly blanks between columns: they are skipped 16 or eight at a
 // time.
 const char* skipBlanks(const char* p, const char* end) {
 #if defined(__SSE2__)
   while (end - p >= 16) {
-    int blanks = blankBits(load16(p));
+    int blanks = blankBits(loadBlock(p));
     if (blanks != 0xFFFF) return p + std::countr_zero(static_cast<unsigned>(~blanks));
     p += 16;
   }
 #endif
   if constexpr (std::endian::native == std::endian::little) {
     while (end - p >= 8) {
-      uint64_t word = load8(p);
-      uint64_t others = nonZeroBytes(word ^ BLANKS) & nonZeroBytes(word ^ (ONES * '\t'));
+      uint64_t word = loadWord(p);
+      uint64_t others = nonZeroBytes(word ^ BLANKS) & nonZeroBytes(word ^ everyByte('\t'));
       if (others != 0) return p + std::countr_zero(others) / 8;
       p += 8;
     }
@@ -91,10 +54,10 @@ const char* takeField(const char* p, const char* end, FieldText& field) {
 #if defined(__SSE2__)
   // Most fields are shorter than 16 characters: one step takes them whole.
   if (end - p >= 16) {
-    __m128i bytes = load16(p);
-    int stops = blankBits(bytes) | _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(';')));
-    if (upper) bytes = upperCased16(bytes);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(field.bytes), bytes);
+    Block16 bytes = loadBlock(p);
+    int stops = blankBits(bytes) | equalBits(bytes, ';');
+    if (upper) bytes = capitalLetters(bytes);
+    storeBlock(field.bytes, bytes);
     if (stops != 0) {
       int run = std::countr_zero(static_cast<unsigned>(stops));
       field.length = static_cast<uint16_t>(run);
@@ -106,9 +69,9 @@ const char* takeField(const char* p, const char* end, FieldText& field) {
 #endif
   if constexpr (std::endian::native == std::endian::little) {
     while (end - p >= 8 && kept <= FIELD_LENGTH - 8) {
-      uint64_t word = load8(p);
-      uint64_t stops = bytesEqual(word, ' ') | bytesEqual(word, '\t') | bytesEqual(word, ';');
-      if (upper) word = upperCased8(word);
+      uint64_t word = loadWord(p);
+      uint64_t stops = byteMarks(word, ' ') | byteMarks(word, '\t') | byteMarks(word, ';');
+      if (upper) word = capitalLetters(word);
       std::memcpy(field.bytes + kept, &word, 8);
       if (stops != 0) {
         int run = std::countr_zero(stops) / 8;
@@ -161,10 +124,10 @@ struct BlankMap {
 BlankMap mapBlanks(const char* copy) {
   BlankMap map{{0, 0, 0, 0, 0}, 0};
   for (unsigned at = 0;; at += 16) {
-    __m128i bytes = load16(copy + at);
+    Block16 bytes = loadBlock(copy + at);
     unsigned blanks = static_cast<unsigned>(blankBits(bytes));
     unsigned semicolons =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(';'))));
+        static_cast<unsigned>(equalBits(bytes, ';'));
     if (semicolons != 0) {
       unsigned first = static_cast<unsigned>(std::countr_zero(semicolons));
       blanks |= 0xFFFFu << first;
@@ -188,13 +151,13 @@ unsigned findBit(const BlankMap& map, unsigned from) {
 // left as the copy had them.
 template <bool upper>
 void copyField(const char* p, unsigned length, FieldText& field) {
-  __m128i first = load16(p);
-  if (upper) first = upperCased16(first);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(field.bytes), first);
+  Block16 first = loadBlock(p);
+  if (upper) first = capitalLetters(first);
+  storeBlock(field.bytes, first);
   if (length > 16) {
-    __m128i second = load16(p + FIELD_LENGTH - 16);
-    if (upper) second = upperCased16(second);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(field.bytes + FIELD_LENGTH - 16), second);
+    Block16 second = loadBlock(p + FIELD_LENGTH - 16);
+    if (upper) second = capitalLetters(second);
+    storeBlock(field.bytes + FIELD_LENGTH - 16, second);
   }
   field.length = static_cast<uint16_t>(length < FIELD_LENGTH ? length : FIELD_LENGTH);
 }
@@ -261,10 +224,10 @@ struct ShortMap {
 ShortMap mapShortLine(const LineText& line) {
   ShortMap map{0, 64};
   for (unsigned at = 0; at < 64 && at < line.length; at += 16) {
-    __m128i bytes = load16(line.bytes + at);
+    Block16 bytes = loadBlock(line.bytes + at);
     map.blanks |= static_cast<uint64_t>(static_cast<unsigned>(blankBits(bytes))) << at;
     unsigned semicolons =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(';'))));
+        static_cast<unsigned>(equalBits(bytes, ';'));
     unsigned inLine = line.length - at;
     if (inLine < 16) semicolons &= (1u << inLine) - 1;
     if (semicolons != 0) {
@@ -307,7 +270,7 @@ bool splitUpperCasedLine(const LineText& line, FieldList& fields, std::size_t& c
 bool holdsFieldAfterBlanks(std::string_view text) {
   const char* p = text.data();
   const char* end = p + text.size();
-  while (end - p >= 8 && load8(p) == BLANKS) p += 8;
+  while (end - p >= 8 && loadWord(p) == BLANKS) p += 8;
   for (; p < end; ++p)
     if (!isBlank(*p)) return *p != ';';
   return false;
