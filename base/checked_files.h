@@ -16,8 +16,8 @@ bool openTextForReading(TextInputFile& file, std::string_view name);
 // file (at most 255 characters kept, the rest of a longer line skipped). Inline: it
 // runs for every line read.
 inline bool readLineUnlessAtEnd(TextInputFile& file, LineText& line) {
-  std::size_t length = 0;
-  bool atEnd = true;
+  std::size_t length;
+  bool atEnd;
   int code = readTextLineUnlessAtEnd(file, line.bytes, MAX_LINE, length, atEnd);
   if (code != 0) fatalFileError(code);
   line.length = static_cast<uint16_t>(length);

@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstddef>
+#include <cstring>
 
 #include "platform/byte_scan.h"
 
@@ -18,31 +19,29 @@ inline const unsigned char* findLineBreakPlainly(const unsigned char* p, const u
 
 // Bit i set where byte i of the block is a CR, an LF, a Ctrl-Z or `other`.
 inline unsigned lineBreakBits(Block16 block, unsigned char other) {
-  return equalAnyBits(block, '\r', '\n', static_cast<char>(CTRL_Z), static_cast<char>(other));
+  return equalBits(block, '\r') | equalBits(block, '\n') | equalBits(block, static_cast<char>(CTRL_Z)) |
+         equalBits(block, static_cast<char>(other));
+}
+
+// The offset of the first CR, LF, Ctrl-Z or `other` in the first `blocks` blocks of
+// sixteen bytes from `p`, or the blocks' end when they hold none. With `copy`, the
+// blocks scanned are copied there as well, the one holding the break included.
+inline std::size_t findLineBreakInBlocks(const unsigned char* p, std::size_t blocks,
+                                         unsigned char other, char* copy = nullptr) {
+  std::size_t end = blocks * 16;
+  for (std::size_t at = 0; at < end; at += 16) {
+    Block16 block = loadBlock(p + at);
+    if (copy != nullptr) storeBlock(copy + at, block);
+    unsigned breaks = lineBreakBits(block, other);
+    if (breaks != 0) return at + static_cast<std::size_t>(std::countr_zero(breaks));
+  }
+  return end;
 }
 
 // The same as findLineBreakPlainly, sixteen bytes at a time while sixteen remain.
 inline const unsigned char* findLineBreak(const unsigned char* p, const unsigned char* stop,
                                           unsigned char other) {
-  for (; stop - p >= 16; p += 16) {
-    unsigned breaks = lineBreakBits(loadBlock(p), other);
-    if (breaks != 0) return p + std::countr_zero(breaks);
-  }
-  return findLineBreakPlainly(p, stop, other);
-}
-
-// The same, with the bytes before the break copied to `copy`. Sixteen bytes are
-// copied at a time, so up to fifteen past the break may be written too.
-inline const unsigned char* copyToLineBreak(const unsigned char* p, const unsigned char* stop,
-                                            unsigned char other, char* copy) {
-  const unsigned char* start = p;
-  for (; stop - p >= 16; p += 16) {
-    Block16 block = loadBlock(p);
-    storeBlock(copy + (p - start), block);
-    unsigned breaks = lineBreakBits(block, other);
-    if (breaks != 0) return p + std::countr_zero(breaks);
-  }
-  const unsigned char* end = findLineBreakPlainly(p, stop, other);
-  std::memcpy(copy + (p - start), p, static_cast<std::size_t>(end - p));
-  return end;
+  std::size_t blocks = static_cast<std::size_t>(stop - p) / 16;
+  std::size_t at = findLineBreakInBlocks(p, blocks, other);
+  return at < blocks * 16 ? p + at : findLineBreakPlainly(p + at, stop, other);
 }

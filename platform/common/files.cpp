@@ -29,8 +29,7 @@ int flushOutput(Slot& slot, unsigned char* buffer) {
   return code;
 }
 
-// A text that fills the buffer flushes it, at the same byte as ever; kept out of
-// line, so that the usual short write stays short.
+// A text that fills the buffer flushes it, at the same byte as ever.
 [[gnu::noinline]] int appendOutputFlushing(int32_t index, std::string_view text) {
   Slot& slot = slots[index];
   unsigned char* buffer = buffers[index];
