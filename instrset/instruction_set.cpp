@@ -255,8 +255,3 @@ InstructionMatch matchOperand(const MnemonicRecord& mnemonic, const FieldText& o
   if (first == 0) return InstructionMatch{false, state.instructionCount};
   return InstructionMatch{true, first};
 }
-
-InstructionMatch matchInstruction(std::string_view mnemonic, std::string_view operand) {
-  FieldText mnemonicText = makeText<FIELD_LENGTH>(mnemonic);
-  return matchOperand(findMnemonic(mnemonicText), makeText<FIELD_LENGTH>(operand));
-}

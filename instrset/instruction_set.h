@@ -24,12 +24,11 @@ struct InstructionMatch {
   bool found;
   int index;  // the entry found; instructionCount when nothing matched
 };
-// The first entry in file order whose mnemonic matches and, for a non-empty operand,
-// whose pattern is "$" or equals the operand.
-InstructionMatch matchInstruction(std::string_view mnemonic, std::string_view operand);
-// The same lookup in two steps, so that a statement's mnemonic is looked up only once:
-// the index record of the mnemonic (a free one, whose first entry is 0, when no entry
-// has it), then the entry for an operand, which may be empty.
+// The lookup of an instruction, the first entry in file order whose mnemonic matches
+// and, for a non-empty operand, whose pattern is "$" or equals the operand, in two
+// steps, so that a statement's mnemonic is looked up only once: the index record of
+// the mnemonic (a free one, whose first entry is 0, when no entry has it), then the
+// entry for an operand, which may be empty.
 const MnemonicRecord& findMnemonic(const FieldText& mnemonic);
 InstructionMatch matchOperand(const MnemonicRecord& mnemonic, const FieldText& operand);
 // Splits one line of INSTR.SET into the next entry; a line without fields takes none.
