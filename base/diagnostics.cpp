@@ -2,11 +2,8 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "base/assembler_state.h"
+#include "platform/byte_scan.h"
 #include "platform/console.h"
 #include "platform/process.h"
 
@@ -113,47 +110,40 @@ struct ReportLine {
 constexpr char TAB = '\t';
 
 // Copies `n` bytes (at least one word) a word at a time, the last word ending at the
-// text's end (overlapping the one before it) so that nothing outside it is read; true when one of the
-// bytes is a tab.
+// text's end (overlapping the one before it) so that nothing outside it is read; true
+// when one of the bytes is a tab.
 template <typename Word>
 bool copyWordsFindingTab(char* to, const char* from, std::size_t n) {
-  constexpr Word ONES = static_cast<Word>(~Word{0}) / 0xFF;
-  Word hits = 0;
+  Word marks = 0;
   auto copyWord = [&](std::size_t at) {
-    Word w;
-    std::memcpy(&w, from + at, sizeof w);
-    std::memcpy(to + at, &w, sizeof w);
-    Word x = w ^ (ONES * TAB);  // a tab byte becomes zero
-    hits |= (x - ONES) & ~x;    // the top bit of a zero byte, and of none without one
+    Word word;
+    std::memcpy(&word, from + at, sizeof word);
+    std::memcpy(to + at, &word, sizeof word);
+    marks |= byteMarks<Word>(word, TAB);
   };
   for (std::size_t at = 0; at + sizeof(Word) < n; at += sizeof(Word)) copyWord(at);
   copyWord(n - sizeof(Word));
-  return (hits & (ONES << 7)) != 0;
+  return marks != 0;
 }
 
-#if defined(__SSE2__)
 // The same sixteen bytes at a time.
 bool copyBlocksFindingTab(char* to, const char* from, std::size_t n) {
-  const __m128i tab = _mm_set1_epi8(TAB);
-  __m128i hits = _mm_setzero_si128();
+  unsigned tabs = 0;
   auto copyBlock = [&](std::size_t at) {
-    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), b);
-    hits = _mm_or_si128(hits, _mm_cmpeq_epi8(b, tab));
+    Block16 block = loadBlock(from + at);
+    storeBlock(to + at, block);
+    tabs |= equalBits(block, TAB);
   };
   for (std::size_t at = 0; at + 16 < n; at += 16) copyBlock(at);
   copyBlock(n - 16);
-  return _mm_movemask_epi8(hits) != 0;
+  return tabs != 0;
 }
-#endif
 
 // Copies the text; true when it holds a tab.
 bool copyFindingTab(char* to, std::string_view text) {
   const char* from = text.data();
   std::size_t n = text.size();
-#if defined(__SSE2__)
   if (n >= 16) return copyBlocksFindingTab(to, from, n);
-#endif
   if (n >= 8) return copyWordsFindingTab<uint64_t>(to, from, n);
   if (n >= 4) return copyWordsFindingTab<uint32_t>(to, from, n);
   bool tab = false;
