@@ -66,7 +66,7 @@ def check(tavir, source_dir, name, instruction_set):
 
 
 def main():
-    tavir, source_dir = sys.argv[1], sys.argv[2]
+    tavir, source_dir = os.path.abspath(sys.argv[1]), sys.argv[2]
     failures = 0
     for name, instruction_set in PROGRAMS:
         problem = check(tavir, source_dir, name, instruction_set)
