@@ -1,5 +1,7 @@
 #include "base/assembler_state.h"
 
+#include <cstring>
+
 #include "base/run_control.h"
 #include "platform/console.h"
 
@@ -25,4 +27,7 @@ void initialiseState() {
   state.workSwitch = state.errorSwitch = state.binarySwitch = false;
   state.labelSwitch = state.hexSwitch = false;
   state.codeImageOverflowReported = false;
+  state.dataStored = false;
+  std::memset(state.dataCell, 0, sizeof state.dataCell);
+  std::memset(state.dataReferenceLine, 0, sizeof state.dataReferenceLine);
 }

@@ -65,11 +65,16 @@ void putSymbolLine(ListingBlock& block, const Symbol& symbol) {
 }
 
 // Shown and copied to the error listing like an error report, but without a line
-// reference; counted here.
-void reportUnresolved(const Symbol& symbol) {
-  FixedText<64> line = makeText<64>("Unresolved label:\"");
+// reference; counted here. A label that a data item named gives that item's line.
+void reportUnresolved(int index) {
+  const Symbol& symbol = state.symbolTable[index];
+  FixedText<80> line = makeText<80>("Unresolved label:\"");
   appendText(line, textView(symbol.name));
   appendChar(line, '"');
+  if (state.dataReferenceLine[index] != 0) {
+    appendText(line, "    Line ");
+    appendDecimal(line, state.dataReferenceLine[index], 0);
+  }
   writeErrorLine(textView(line));
   ++state.errorCount;
 }
@@ -119,7 +124,7 @@ void checkLabels() {
         sendBlock(block);
         checkFileOperation(flushTextOutput(state.labelFile));
       }
-      reportUnresolved(symbol);
+      reportUnresolved(i);
     }
     if (state.labelFileOpen) putSymbolLine(block, symbol);
   }
