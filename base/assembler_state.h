@@ -80,14 +80,6 @@ struct BinaryImage {
   uint8_t bytes[CODE_IMAGE_SIZE];  // byte L is the code byte of location L
 };
 
-// "    Line n" of the last line reported: a line often draws more than one report,
-// and the next line's number is the last one plus one, so the text is kept.
-struct LineReference {
-  int32_t line;    // 0: nothing kept
-  uint8_t length;
-  char text[24];   // copied whole, so that the copy has a fixed size
-};
-
 struct AssemblerState {
   int32_t errorCount;       // never decremented; wide so it never wraps
   int32_t lineCounter;      // lines with a field; 0 again while the object file is written
@@ -131,7 +123,6 @@ struct AssemblerState {
   ExitHandler previousExitHandler;  // the handler installed before closeOnExit
   bool fatalReportStarted;          // a failing screen must not report twice
   bool screenLineOpen;              // the screen line has text but no line end yet
-  LineReference lastLineReference;  // worked out from lineCounter, kept between reports
 };
 
 extern AssemblerState state;  // the one record of the process
