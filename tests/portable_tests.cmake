@@ -13,6 +13,7 @@ set(TAVIR_PORTABLE_UNIT_TESTS
   unit/statements/expressions_test.cpp
   unit/statements/encoding_test.cpp
   unit/statements/line_assembly_test.cpp
+  unit/statements/data_statement_test.cpp
   unit/output/outputs_test.cpp
   support/screen_capture.cpp)
 
