@@ -6,6 +6,7 @@
 #include "base/checked_files.h"
 #include "base/diagnostics.h"
 #include "base/run_control.h"
+#include "base/source_places.h"
 #include "output/object_file.h"
 #include "output/work_file.h"
 
@@ -96,12 +97,15 @@ void putSymbolLine(ListingBlock& block, const Symbol& symbol) {
 
 // Shown and copied to the error listing like an error report, but without a line
 // reference; counted here.
-void reportUnresolved(const Symbol& symbol) {
+// With --gnu-errors it names the line where the label was first used.
+void reportUnresolved(int index) {
+  const Symbol& symbol = state.symbolTable[index];
   FixedText<64> line = makeText<64>("Unresolved label:\"");
   appendText(line, textView(symbol.name));
   appendChar(line, '"');
   writeErrorLine(textView(line));
   ++state.errorCount;
+  echoReportAt(state.symbolHistory[index].firstSeen, ReportKind::ERROR, textView(line));
 }
 
 [[noreturn]] void stopAtErrorGate() {
@@ -121,8 +125,9 @@ void createHexDumpFile() {
   state.hexDumpFileOpen =
       reportFileError(createTextOutput(state.hexDumpFile, textView(state.hexDumpFileName)));
   if (!state.hexDumpFileOpen) {
-    screenText("Error opening ASCII HEX file for output: ");
-    screenLine(textView(state.hexDumpFileName));
+    FixedText<128> line = makeText<128>("Error opening ASCII HEX file for output: ");
+    appendText(line, textView(state.hexDumpFileName));
+    reportWarning(textView(line));
   }
 }
 
@@ -149,7 +154,7 @@ void checkLabels() {
         sendBlock(block);
         checkFileOperation(flushTextOutput(state.labelFile));
       }
-      reportUnresolved(symbol);
+      reportUnresolved(i);
     }
     if (state.labelFileOpen) putSymbolLine(block, symbol);
   }

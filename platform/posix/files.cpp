@@ -230,3 +230,10 @@ void protectInputFile(std::string_view name) {
   FileIdentity identity;
   if (hostIdentity(resolveName(name), identity)) protectIdentity(identity);
 }
+
+std::size_t hostFileName(std::string_view name, char* out, std::size_t capacity) {
+  std::string path = resolveName(name);
+  std::size_t length = path.size() < capacity ? path.size() : capacity;
+  path.copy(out, length);
+  return length;
+}

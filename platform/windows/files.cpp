@@ -193,3 +193,10 @@ void protectInputFile(std::string_view name) {
   FileIdentity identity;
   if (hostIdentity(std::string(name), identity)) protectIdentity(identity);
 }
+
+// Windows finds a file under its name in any letter case: the name is the host's own.
+std::size_t hostFileName(std::string_view name, char* out, std::size_t capacity) {
+  std::size_t length = name.size() < capacity ? name.size() : capacity;
+  name.copy(out, length);
+  return length;
+}
