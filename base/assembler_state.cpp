@@ -1,5 +1,7 @@
 #include "base/assembler_state.h"
 
+#include <cstring>
+
 #include "base/run_control.h"
 #include "platform/console.h"
 
@@ -32,4 +34,7 @@ void initialiseState() {
   state.includePlaceFile = 0;
   state.placeFileCount = 0;
   state.reportLocation = -1;
+  state.dataStored = false;
+  std::memset(state.dataCell, 0, sizeof state.dataCell);
+  std::memset(state.dataReferenceLine, 0, sizeof state.dataReferenceLine);
 }

@@ -96,16 +96,21 @@ void putSymbolLine(ListingBlock& block, const Symbol& symbol) {
 }
 
 // Shown and copied to the error listing like an error report, but without a line
-// reference; counted here.
+// reference; counted here. A label that a data item named gives that item's line.
 // With --gnu-errors it names the line where the label was first used.
 void reportUnresolved(int index) {
   const Symbol& symbol = state.symbolTable[index];
-  FixedText<64> line = makeText<64>("Unresolved label:\"");
+  FixedText<80> line = makeText<80>("Unresolved label:\"");
   appendText(line, textView(symbol.name));
   appendChar(line, '"');
+  std::string_view echoed(line.bytes, line.length);  // without the line reference
+  if (state.dataReferenceLine[index] != 0) {
+    appendText(line, "    Line ");
+    appendDecimal(line, state.dataReferenceLine[index], 0);
+  }
   writeErrorLine(textView(line));
   ++state.errorCount;
-  echoReportAt(state.symbolHistory[index].firstSeen, ReportKind::ERROR, textView(line));
+  echoReportAt(state.symbolHistory[index].firstSeen, ReportKind::ERROR, echoed);
 }
 
 [[noreturn]] void stopAtErrorGate() {

@@ -54,8 +54,10 @@ void checkCallLocation(const CodeCell& text, int location) {
 
 // A JMP or CALL takes its target's page; its operand cell in the code image is
 // rewritten to the low byte, so the record loop later writes it without a page test.
+// A data byte after it is no operand of its own.
 void patchJumpAt(CodeCell& text, int location) {
-  if ((isText(text, '0', '4') || isText(text, '1', '4')) && location + 1 < state.locationCounter)
+  if ((isText(text, '0', '4') || isText(text, '1', '4')) && location + 1 < state.locationCounter &&
+      !state.dataCell[location + 2])
     patchJumpOpcode(text, state.codeImage[location + 2]);
 }
 
@@ -69,6 +71,13 @@ void resolveReference(CodeCell& text, int location) {
   if (target / 256 != location / 256)
     reportAtAddress("Conditional jump at ", location - 1, " cannot reach destination");
   text = twoDigits(target % 256);
+}
+
+// A data byte is written as it stands; a label item gives the label's low byte,
+// wherever the label lies.
+void resolveDataReference(CodeCell& text) {
+  int symbol = referencedSymbol(text);
+  if (symbol != 0) text = twoDigits(targetOf(symbol) % 256);
 }
 
 // A record and its hex-dump line are built in place and written with one call each.
@@ -115,6 +124,10 @@ int plainByteValue(const CodeCell& cell) {
 // resolved; gives its value.
 int resolvedValue(CodeCell& text, int location) {
   state.reportLocation = static_cast<int16_t>(location);  // for --gnu-errors
+  if (location < state.locationCounter && state.dataCell[location + 1]) {
+    resolveDataReference(text);
+    return cellValue(text);
+  }
   checkCallLocation(text, location);
   patchJumpAt(text, location);
   resolveReference(text, location);

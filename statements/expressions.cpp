@@ -4,9 +4,9 @@
 #include "base/diagnostics.h"
 #include "statements/symbol_table.h"
 
-namespace {
-
 bool isTokenCharacter(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); }
+
+namespace {
 
 // The value of a term of three or more characters inside a sum: only a constant
 // takes part.

@@ -8,6 +8,7 @@
 #include "base/run_control.h"
 #include "base/source_places.h"
 #include "instrset/field_splitter.h"
+#include "statements/data_statement.h"
 #include "statements/encoding.h"
 #include "statements/expressions.h"
 #include "statements/strict_checks.h"
@@ -177,17 +178,9 @@ void storeCell(CodeCell& cell, const FieldText& text) {
   cell.length = text.length < 2 ? text.length : 2;
 }
 
-// Cells past the end of the code image are never written: the statement that does
-// not fit is dropped, and the first such statement is reported.
 void storeCells(const EncodedInstruction& code) {
   int cells = isEmpty(code.operand) ? 1 : 2;
-  if (state.locationCounter + cells > CODE_IMAGE_SIZE) {
-    if (!state.codeImageOverflowReported) {
-      state.codeImageOverflowReported = true;
-      reportError("Program too large for code image");
-    }
-    return;
-  }
+  if (!roomInCodeImage(cells)) return;
   storeCell(state.codeImage[++state.locationCounter], code.opcode);
   state.cellPlace[state.locationCounter] = state.currentPlace;
   if (cells == 2) {
@@ -232,12 +225,25 @@ void instructionLine(FieldList& fields, const SourceLine& s) {
     listDirectiveLine(fields, s, false);
   } else if (word == "INCLUDE") {
     includeFileLine(fields);
+  } else if (isDataStatement(fields)) {
+    assembleDataStatement(fields, line);
   } else {
     instructionLine(fields, s);
   }
 }
 
 }  // namespace
+
+// Cells past the end of the code image are never written: the statement that does
+// not fit is dropped, and the first such statement is reported.
+bool roomInCodeImage(int cells) {
+  if (state.locationCounter + cells <= CODE_IMAGE_SIZE) return true;
+  if (!state.codeImageOverflowReported) {
+    state.codeImageOverflowReported = true;
+    reportError("Program too large for code image");
+  }
+  return false;
+}
 
 // Most lines without code are comments: they take the short way.
 void assembleLine(const LineText& line) {

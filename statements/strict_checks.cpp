@@ -3,6 +3,7 @@
 #include "base/diagnostics.h"
 #include "base/source_places.h"
 #include "instrset/instruction_set.h"
+#include "statements/data_statement.h"
 #include "statements/expressions.h"
 #include "statements/symbol_table.h"
 
@@ -46,7 +47,7 @@ void reportDefinedAgain(int index, const FieldText& name) {
 }  // namespace
 
 void checkStatementFields(std::string_view codePart, std::string_view raw, const FieldList& fields) {
-  if (!state.strictSwitch) return;
+  if (!state.strictSwitch || isDataStatement(fields)) return;  // its items are read whole
   // The fields hold every character that is not a blank unless something was cut.
   std::size_t kept = 0, written = 0;
   for (int i = 1; i <= FIELD_COUNT; ++i) kept += fields.field[i].length;
