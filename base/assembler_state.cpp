@@ -15,7 +15,6 @@ void initialiseState() {
   state.symbolIndex = SymbolIndex{};
   state.locationCounter = 0;
   state.lineCounter = 0;
-  state.lastLineReference.line = 0;
   state.instructionCount = 0;
   state.originAddress = 0;
   FileName* names[] = {&state.sourceFileName, &state.errorFileName, &state.workFileName,

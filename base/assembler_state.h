@@ -80,14 +80,6 @@ struct BinaryImage {
   uint8_t bytes[CODE_IMAGE_SIZE];  // byte L is the code byte of location L
 };
 
-// "    Line n" of the last line reported: a line often draws more than one report,
-// and the next line's number is the last one plus one, so the text is kept.
-struct LineReference {
-  int32_t line;    // 0: nothing kept
-  uint8_t length;
-  char text[24];   // copied whole, so that the copy has a fixed size
-};
-
 // Where a statement stands, for the reports on standard error: a file of the run (0
 // the source, then each include file in the order first opened) and its physical
 // line there. Line 0: no place is known.
@@ -151,8 +143,6 @@ struct AssemblerState {
   ExitHandler previousExitHandler;  // the handler installed before closeOnExit
   bool fatalReportStarted;          // a failing screen must not report twice
   bool screenLineOpen;              // the screen line has text but no line end yet
-  LineReference lastLineReference;  // worked out from lineCounter, kept between reports
-
   // The places of statements: of the line being assembled, of the statement that
   // stored each cell (cell k as in codeImage), and of each symbol's first use and
   // definition. reportLocation is the location whose cell the second phase is

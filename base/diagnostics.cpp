@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/assembler_state.h"
+#include "base/number_text.h"
 #include "base/source_places.h"
 #include "platform/byte_scan.h"
 #include "platform/console.h"
@@ -170,30 +171,6 @@ inline char* putExpanded(char* p, std::string_view text) {
   return p;
 }
 
-// Adds one to the number in place; false when a digit more is needed.
-bool stepLineReference(LineReference& ref) {
-  for (int i = ref.length - 1; i >= 9; --i) {
-    if (ref.text[i] != '9') {
-      ++ref.text[i];
-      return true;
-    }
-    ref.text[i] = '0';
-  }
-  return false;
-}
-
-const LineReference& lineReferenceFor(int32_t line) {
-  LineReference& ref = state.lastLineReference;
-  if (ref.line == line) return ref;
-  bool next = ref.line > 0 && line > ref.line && line - ref.line == 1;
-  if (!next || !stepLineReference(ref)) {
-    char* end = putDecimal(putText(ref.text, "    Line "), line, 0);
-    ref.length = static_cast<uint8_t>(end - ref.text);
-  }
-  ref.line = line;
-  return ref;
-}
-
 // A report is built whole, then written with one call to the screen and one to the
 // error listing. The message and its detail keep their first 255 characters.
 void writeReport(std::string_view message, std::string_view detail) {
@@ -202,11 +179,7 @@ void writeReport(std::string_view message, std::string_view detail) {
   ReportLine line;
   char* p = putExpanded(putExpanded(line.text, message), detail);
   std::string_view shown(line.text, static_cast<std::size_t>(p - line.text));
-  if (state.lineCounter != 0) {
-    const LineReference& ref = lineReferenceFor(state.lineCounter);
-    std::memcpy(p, ref.text, sizeof ref.text);
-    p += ref.length;
-  }
+  if (state.lineCounter != 0) p = putDecimal(putText(p, "    Line "), state.lineCounter, 0);
   std::string_view text(line.text, static_cast<std::size_t>(p - line.text));
   if (!text.empty()) state.screenLineOpen = true;
   checkFileOperation(screenWriteLine(text));

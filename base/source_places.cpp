@@ -1,5 +1,6 @@
 #include "base/source_places.h"
 
+#include "base/number_text.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/process.h"

@@ -5,6 +5,7 @@
 #include "base/assembler_state.h"
 #include "base/checked_files.h"
 #include "base/diagnostics.h"
+#include "base/number_text.h"
 #include "base/run_control.h"
 #include "base/source_places.h"
 #include "output/object_file.h"
@@ -41,44 +42,13 @@ char* putLineEnd(char* p) {
   return p + 2;
 }
 
-// The cell section's line number, counted up as text rather than divided out for each
-// of its thousands of lines. The digits end at index 7, blanks before them; the bytes
-// after them are never shown but let the number be put with one eight-byte copy.
-struct LineNumber {
-  char text[16];
-  int digits;
-};
-
-constexpr int LAST_DIGIT = 7;
-
-void countUp(LineNumber& number) {
-  int i = LAST_DIGIT;
-  while (number.text[i] == '9') number.text[i--] = '0';
-  if (number.text[i] == ' ') {
-    number.text[i] = '1';
-    ++number.digits;
-  } else {
-    ++number.text[i];
-  }
-}
-
-// Right-aligned in four columns, never cut.
-char* putLineNumber(char* p, const LineNumber& number) {
-  int width = number.digits > 4 ? number.digits : 4;
-  std::memcpy(p, number.text + LAST_DIGIT + 1 - width, 8);
-  return p + width;
-}
-
 // Section 1: every stored cell as the first phase left it, numbered from 1. The
 // counts are read once: the character stores could otherwise change them.
 void putCellSection(ListingBlock& block) {
-  LineNumber number{};
-  std::memset(number.text, ' ', sizeof number.text);
   const CodeCell* cell = state.codeImage + 1;
   const CodeCell* cellsEnd = cell + state.locationCounter;
-  for (; cell < cellsEnd; ++cell) {
-    countUp(number);
-    char* p = putLineNumber(nextLine(block), number);
+  for (long number = 1; cell < cellsEnd; ++cell, ++number) {
+    char* p = putFourColumnNumber(nextLine(block), number);
     p[0] = ' ';
     p[1] = cell->bytes[0];
     p[2] = cell->bytes[1];

@@ -33,13 +33,11 @@ bool isText(const CodeCell& cell, char first, char second) {
   return cell.length == 2 && cell.bytes[0] == first && cell.bytes[1] == second;
 }
 
-int plainHexValue(char c) { return c <= '9' ? c - '0' : c - 'A' + 10; }
-
 // The value of a cell of two hex digits computed here; any other text goes through
 // the constant reader, which reports what is wrong with it.
 int cellValue(const CodeCell& cell) {
   if (cell.length == 2 && isHexDigit(cell.bytes[0]) && isHexDigit(cell.bytes[1]))
-    return 16 * plainHexValue(cell.bytes[0]) + plainHexValue(cell.bytes[1]);
+    return 16 * hexValue(cell.bytes[0]) + hexValue(cell.bytes[1]);
   return hexConstantValue(textView(cell));
 }
 
@@ -102,7 +100,7 @@ constexpr HexDigitValues makeHexDigitValues() {
   HexDigitValues table{};
   for (int c = 0; c < 256; ++c) table.high[c] = table.low[c] = NOT_HEX;
   for (int v = 0; v < 16; ++v) {
-    int c = v < 10 ? '0' + v : 'A' + v - 10;
+    unsigned char c = static_cast<unsigned char>(HEX_DIGITS[v]);
     table.high[c] = static_cast<uint16_t>(v * 16);
     table.low[c] = static_cast<uint16_t>(v);
   }
