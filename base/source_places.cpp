@@ -17,8 +17,8 @@ uint8_t registerPlaceFile(std::string_view name) {
 }
 
 SourcePlace reportPlace() {
-  int location = state.reportLocation;
-  if (location >= 0 && location < CODE_IMAGE_SIZE) return state.cellPlace[location + 1];
+  int cell = state.reportCell;
+  if (cell >= 1 && cell <= CODE_IMAGE_SIZE) return state.cellPlace[cell];
   return state.currentPlace;
 }
 

@@ -96,15 +96,15 @@ TEST_F(Diagnostics, ReportsOnStandardErrorNameTheirPlace) {
   struct Case {
     bool option;
     SourcePlace current;
-    int reportLocation;  // -1: the first phase
+    int reportCell;  // 0: the first phase
     const char* standardError;
   } cases[] = {
-      {false, {7, 0}, -1, ""},
-      {true, {7, 0}, -1, "PROG.ASM:7: error: Bad  thing\n"},
-      {true, {3, 1}, -1, "HW.INC:3: error: Bad  thing\n"},
-      {true, {0, 0}, -1, "tavir: error: Bad  thing\n"},
-      {true, {3, MAX_PLACE_FILES}, -1, "tavir: error: Bad  thing\n"},  // no file kept
-      {true, {0, 0}, 5, "HW.INC:12: error: Bad  thing\n"},
+      {false, {7, 0}, 0, ""},
+      {true, {7, 0}, 0, "PROG.ASM:7: error: Bad  thing\n"},
+      {true, {3, 1}, 0, "HW.INC:3: error: Bad  thing\n"},
+      {true, {0, 0}, 0, "tavir: error: Bad  thing\n"},
+      {true, {3, MAX_PLACE_FILES}, 0, "tavir: error: Bad  thing\n"},  // no file kept
+      {true, {0, 0}, 6, "HW.INC:12: error: Bad  thing\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.standardError);
@@ -115,9 +115,9 @@ TEST_F(Diagnostics, ReportsOnStandardErrorNameTheirPlace) {
     setText(state.placeFileNames[0], "PROG.ASM");
     setText(state.placeFileNames[1], "HW.INC");
     state.placeFileCount = 2;
-    state.cellPlace[6] = SourcePlace{12, 1};  // location 5
+    state.cellPlace[6] = SourcePlace{12, 1};
     state.currentPlace = c.current;
-    state.reportLocation = static_cast<int16_t>(c.reportLocation);
+    state.reportCell = static_cast<int16_t>(c.reportCell);
     testing::internal::CaptureStderr();
     reportError("Bad\t", "thing");
     std::string errors = testing::internal::GetCapturedStderr();
