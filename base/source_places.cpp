@@ -44,6 +44,6 @@ void echoReportAt(SourcePlace place, ReportKind kind, std::string_view text) {
   writeStandardError(std::string_view(line, static_cast<std::size_t>(p - line)));
 }
 
-void echoReport(ReportKind kind, std::string_view text) {
-  if (state.gnuErrorsSwitch) echoReportAt(reportPlace(), kind, text);
+void echoReportAtItsPlace(ReportKind kind, std::string_view text) {
+  echoReportAt(reportPlace(), kind, text);
 }
