@@ -223,6 +223,7 @@ void noteDataEntry(int i) {
   const FieldText& mnemonic = mnemonicOf(i);
   DataMnemonics& data = state.dataMnemonics;
   if (isDataMnemonic(mnemonic) || data.count == MAX_DATA_MNEMONICS) return;
+  if (data.count == 0) data.firstHead = fieldWord(mnemonic, 0);
   data.mnemonic[data.count++] = mnemonic;
   data.lengths |= 1u << mnemonic.length;
 }
