@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "base/assembler_state.h"
+#include "base/number_text.h"
+#include "base/source_places.h"
 #include "platform/byte_scan.h"
 #include "platform/console.h"
 #include "platform/process.h"
@@ -79,6 +81,7 @@ void lineReference() {
     if (state.screenLineOpen) screenLineEnd();  // the report stands on a line of its own
     screenWrite(textView(line));
     screenLineEnd();
+    echoReport(ReportKind::ERROR, textView(line));
   }
   endProcess(code);
 }
@@ -168,30 +171,6 @@ inline char* putExpanded(char* p, std::string_view text) {
   return p;
 }
 
-// Adds one to the number in place; false when a digit more is needed.
-bool stepLineReference(LineReference& ref) {
-  for (int i = ref.length - 1; i >= 9; --i) {
-    if (ref.text[i] != '9') {
-      ++ref.text[i];
-      return true;
-    }
-    ref.text[i] = '0';
-  }
-  return false;
-}
-
-const LineReference& lineReferenceFor(int32_t line) {
-  LineReference& ref = state.lastLineReference;
-  if (ref.line == line) return ref;
-  bool next = ref.line > 0 && line > ref.line && line - ref.line == 1;
-  if (!next || !stepLineReference(ref)) {
-    char* end = putDecimal(putText(ref.text, "    Line "), line, 0);
-    ref.length = static_cast<uint8_t>(end - ref.text);
-  }
-  ref.line = line;
-  return ref;
-}
-
 // A report is built whole, then written with one call to the screen and one to the
 // error listing. The message and its detail keep their first 255 characters.
 void writeReport(std::string_view message, std::string_view detail) {
@@ -199,17 +178,15 @@ void writeReport(std::string_view message, std::string_view detail) {
   detail = detail.substr(0, MAX_LINE - message.size());
   ReportLine line;
   char* p = putExpanded(putExpanded(line.text, message), detail);
-  if (state.lineCounter != 0) {
-    const LineReference& ref = lineReferenceFor(state.lineCounter);
-    std::memcpy(p, ref.text, sizeof ref.text);
-    p += ref.length;
-  }
+  std::string_view shown(line.text, static_cast<std::size_t>(p - line.text));
+  if (state.lineCounter != 0) p = putDecimal(putText(p, "    Line "), state.lineCounter, 0);
   std::string_view text(line.text, static_cast<std::size_t>(p - line.text));
   if (!text.empty()) state.screenLineOpen = true;
   checkFileOperation(screenWriteLine(text));
   state.screenLineOpen = false;
   if (state.errorFileOpen) checkFileOperation(writeTextLine(state.errorFile, text));
   ++state.errorCount;
+  echoReport(ReportKind::ERROR, shown);
 }
 
 }  // namespace
@@ -220,9 +197,10 @@ void reportError(std::string_view message, std::string_view detail) {
 
 void reportError(std::string_view message) { writeReport(message, {}); }
 
-void finishErrorReport() {
+void finishErrorReport(std::string_view echoed) {
   lineReference();
   ++state.errorCount;
+  echoReport(ReportKind::ERROR, echoed);
 }
 
 FixedText<40> fileErrorText(int code) {
@@ -240,7 +218,16 @@ FixedText<40> fileErrorText(int code) {
 
 bool reportFileError(int code) {
   if (code == 0) return true;
-  screenText("File Error: ");
-  screenLine(textView(fileErrorText(code)));
+  FixedText<60> line = makeText<60>("File Error: ");
+  appendText(line, textView(fileErrorText(code)));
+  screenLine(textView(line));
+  echoReport(ReportKind::ERROR, textView(line));
   return false;
+}
+
+void reportWarning(std::string_view text) {
+  screenLine(text);
+  constexpr std::string_view WARNING = "Warning -- ";
+  if (text.substr(0, WARNING.size()) == WARNING) text.remove_prefix(WARNING.size());
+  echoReport(ReportKind::WARNING, text);
 }

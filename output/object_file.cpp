@@ -33,13 +33,11 @@ bool isText(const CodeCell& cell, char first, char second) {
   return cell.length == 2 && cell.bytes[0] == first && cell.bytes[1] == second;
 }
 
-int plainHexValue(char c) { return c <= '9' ? c - '0' : c - 'A' + 10; }
-
 // The value of a cell of two hex digits computed here; any other text goes through
 // the constant reader, which reports what is wrong with it.
 int cellValue(const CodeCell& cell) {
   if (cell.length == 2 && isHexDigit(cell.bytes[0]) && isHexDigit(cell.bytes[1]))
-    return 16 * plainHexValue(cell.bytes[0]) + plainHexValue(cell.bytes[1]);
+    return 16 * hexValue(cell.bytes[0]) + hexValue(cell.bytes[1]);
   return hexConstantValue(textView(cell));
 }
 
@@ -102,7 +100,7 @@ constexpr HexDigitValues makeHexDigitValues() {
   HexDigitValues table{};
   for (int c = 0; c < 256; ++c) table.high[c] = table.low[c] = NOT_HEX;
   for (int v = 0; v < 16; ++v) {
-    int c = v < 10 ? '0' + v : 'A' + v - 10;
+    unsigned char c = static_cast<unsigned char>(HEX_DIGITS[v]);
     table.high[c] = static_cast<uint16_t>(v * 16);
     table.low[c] = static_cast<uint16_t>(v);
   }
@@ -123,6 +121,7 @@ int plainByteValue(const CodeCell& cell) {
 // A cell that may be a jump, a call or a label reference: checked, patched and
 // resolved; gives its value.
 int resolvedValue(CodeCell& text, int location) {
+  state.reportLocation = static_cast<int16_t>(location);  // for --gnu-errors
   if (location < state.locationCounter && state.dataCell[location + 1]) {
     resolveDataReference(text);
     return cellValue(text);
@@ -195,8 +194,9 @@ void writeBinaryImage() {
     writeBinaryBlock(file, state.binaryImage.bytes, CODE_IMAGE_SIZE, written);
   }
   if (!state.binaryFileOpen || written != CODE_IMAGE_SIZE) {
-    screenText("Error writing binary file to output: ");
-    screenLine(textView(state.binaryFileName));
+    FixedText<128> line = makeText<128>("Error writing binary file to output: ");
+    appendText(line, textView(state.binaryFileName));
+    reportWarning(textView(line));
   }
   if (state.binaryFileOpen) checkFileOperation(closeBinaryOutput(file));
 }
@@ -208,6 +208,7 @@ void clearBinaryImage() { state.binaryImage = BinaryImage{}; }
 void writeObjectFile() {
   state.outputAddress = state.originAddress;
   while (state.outputAddress <= state.locationCounter) writeRecord();
+  state.reportLocation = -1;
   writeFileLine(state.objectFile, ":00000001FF");
   checkFileOperation(closeTextOutput(state.objectFile));
   if (state.hexDumpFileOpen) {
