@@ -66,17 +66,18 @@ struct SymbolIndex {
   bool duplicateNames;  // a constant was appended under a name already in the table
 };
 
+// The mnemonics that the instruction set declares as data statements (a line of two
+// fields whose second is DATA), found when the table is indexed.
+constexpr int MAX_DATA_MNEMONICS = 8;
+struct DataMnemonics {
+  FieldText mnemonic[MAX_DATA_MNEMONICS];
+  int count;           // 0: the set declares no data statement
+  uint32_t lengths;    // bit n set: a data mnemonic has n characters
+};
+
 // The 2096-byte memory image that the object pass fills with -B.
 struct BinaryImage {
   uint8_t bytes[CODE_IMAGE_SIZE];  // byte L is the code byte of location L
-};
-
-// "    Line n" of the last line reported: a line often draws more than one report,
-// and the next line's number is the last one plus one, so the text is kept.
-struct LineReference {
-  int32_t line;    // 0: nothing kept
-  uint8_t length;
-  char text[24];   // copied whole, so that the copy has a fixed size
 };
 
 struct AssemblerState {
@@ -99,12 +100,20 @@ struct AssemblerState {
   InstructionEntry instructionTable[MAX_INSTRUCTIONS + 1];  // 1 to instructionCount
   Symbol symbolTable[MAX_SYMBOLS + 1];                      // 1 to symbolCount
   CodeCell codeImage[CODE_IMAGE_SIZE + 1];                  // cell k holds location k - 1
+  // Cell k holds a data byte, which the second phase writes as it stands: no page
+  // bits folded in, no call or page test.
+  bool dataCell[CODE_IMAGE_SIZE + 1];
+  bool dataStored;  // some cell holds a data byte
+  // The line of the first data item that named a label not yet defined, or 0; the
+  // report of a label never defined names it.
+  int32_t dataReferenceLine[MAX_SYMBOLS + 1];
 
   TextInputFile sourceFile, includeFile;
   TextOutputFile errorFile, listingFile, objectFile, hexDumpFile;
   TextOutputFile labelFile;  // open only inside the second phase
 
   InstructionIndex instructionIndex;  // rebuilt whenever the table is loaded
+  DataMnemonics dataMnemonics;        // found with the index
   SymbolIndex symbolIndex;            // emptied with the symbol table
   BinaryImage binaryImage;            // cleared and filled in the second phase
 
@@ -114,7 +123,6 @@ struct AssemblerState {
   ExitHandler previousExitHandler;  // the handler installed before closeOnExit
   bool fatalReportStarted;          // a failing screen must not report twice
   bool screenLineOpen;              // the screen line has text but no line end yet
-  LineReference lastLineReference;  // worked out from lineCounter, kept between reports
 };
 
 extern AssemblerState state;  // the one record of the process

@@ -213,9 +213,42 @@ bool addInstructionEntry(std::string_view line) {
   return true;
 }
 
+bool isDataEntry(const InstructionEntry& entry) {
+  const FieldList& f = entry.fields;
+  return textView(f.field[3]) == DATA_OPCODE && isEmpty(f.field[2]) && isEmpty(f.field[4]) &&
+         isEmpty(f.field[5]);
+}
+
+bool isDataMnemonic(const FieldText& word) {
+  if ((state.dataMnemonics.lengths >> word.length & 1u) == 0) return false;
+  for (int i = 0; i < state.dataMnemonics.count; ++i) {
+    if (textView(state.dataMnemonics.mnemonic[i]) == textView(word)) return true;
+  }
+  return false;
+}
+
+namespace {
+
+// A mnemonic declared twice takes one place; past the last place a data entry is
+// ignored (no real set declares more than a few).
+void noteDataEntry(int i) {
+  const FieldText& mnemonic = mnemonicOf(i);
+  DataMnemonics& data = state.dataMnemonics;
+  if (isDataMnemonic(mnemonic) || data.count == MAX_DATA_MNEMONICS) return;
+  data.mnemonic[data.count++] = mnemonic;
+  data.lengths |= 1u << mnemonic.length;
+}
+
+}  // namespace
+
 void indexInstructionTable() {
   state.instructionIndex = InstructionIndex{};
-  for (int i = 1; i <= state.instructionCount; ++i) indexEntry(i);
+  state.dataMnemonics.count = 0;
+  state.dataMnemonics.lengths = 0;
+  for (int i = 1; i <= state.instructionCount; ++i) {
+    indexEntry(i);
+    if (isDataEntry(state.instructionTable[i])) noteDataEntry(i);
+  }
 }
 
 const MnemonicRecord& findMnemonic(const FieldText& mnemonic) {
@@ -233,9 +266,4 @@ InstructionMatch matchOperand(const MnemonicRecord& mnemonic, const FieldText& o
   }
   if (first == 0) return InstructionMatch{false, state.instructionCount};
   return InstructionMatch{true, first};
-}
-
-InstructionMatch matchInstruction(std::string_view mnemonic, std::string_view operand) {
-  FieldText mnemonicText = makeText<FIELD_LENGTH>(mnemonic);
-  return matchOperand(findMnemonic(mnemonicText), makeText<FIELD_LENGTH>(operand));
 }

@@ -1,10 +1,9 @@
 #include "statements/encoding.h"
 
-#include <bit>
-
 #include "base/diagnostics.h"
 #include "base/text_helpers.h"
 #include "instrset/instruction_set.h"
+#include "platform/byte_scan.h"
 #include "statements/expressions.h"
 #include "statements/symbol_table.h"
 
@@ -40,11 +39,9 @@ bool lengthRuleHolds(int index, EncodedInstruction& result) {
 // The place of the first "#" in the field, or -1; eight bytes are looked at in one go,
 // since most operand fields hold none.
 int firstHash(const FieldText& field) {
-  constexpr uint64_t ONES = 0x0101010101010101ULL;
   for (int k = 0; 8 * k < field.length; ++k) {
-    uint64_t x = fieldWord(field, k) ^ (ONES * '#');  // the zeros past the end are no "#"
-    uint64_t found = (x - ONES) & ~x & (ONES << 7);   // the lowest mark is a true one
-    if (found != 0) return 8 * k + std::countr_zero(found) / 8;
+    uint64_t found = byteMarks(fieldWord(field, k), '#');  // the zeros past the end are no "#"
+    if (found != 0) return 8 * k + firstMarkedByte(found);
   }
   return -1;
 }

@@ -4,9 +4,9 @@
 #include "base/diagnostics.h"
 #include "statements/symbol_table.h"
 
-namespace {
-
 bool isTokenCharacter(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); }
+
+namespace {
 
 // The value of a term of three or more characters inside a sum: only a constant
 // takes part.
@@ -61,18 +61,12 @@ void dropFirst(FieldText& text) {
 
 // 0 after reporting a bad character.
 int hexDigitValue(char c) {
-  if (isHexDigit(c)) return c >= 'A' ? c - 55 : c - 48;
+  if (isHexDigit(c)) return hexValue(c);
   reportError("Invalid constant character >>> ", std::string_view(&c, 1));
   return 0;
 }
 
 }  // namespace
-
-bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
-
-char hexDigit(int value) {
-  return static_cast<char>(value < 10 ? '0' + value : 'A' + value - 10);
-}
 
 int hexConstantValue(std::string_view text) {
   text = text.substr(0, FIELD_LENGTH);

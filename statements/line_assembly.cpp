@@ -5,8 +5,10 @@
 #include "base/assembler_state.h"
 #include "base/checked_files.h"
 #include "base/diagnostics.h"
+#include "base/number_text.h"
 #include "base/run_control.h"
 #include "instrset/field_splitter.h"
+#include "statements/data_statement.h"
 #include "statements/encoding.h"
 #include "statements/expressions.h"
 #include "statements/symbol_table.h"
@@ -54,21 +56,7 @@ char* putBlanks(char* p, int count) {
   return p + count;
 }
 
-// Nearly every statement number fits the four columns: its digits are made two at a
-// time and its leading zeros blanked, where the general conversion would loop and fill.
-// A longer number takes the general way, out of line so that this one is expanded.
-[[gnu::noinline]] char* putLongLineNumber(char* p) { return putDecimal(p, state.lineCounter, 4); }
-
-char* putLineNumber(char* p) {
-  if (state.lineCounter < 0 || state.lineCounter > 9999) return putLongLineNumber(p);
-  unsigned n = static_cast<unsigned>(state.lineCounter);
-  putDigitPair(p, n / 100);
-  putDigitPair(p + 2, n % 100);
-  if (n < 1000) p[0] = ' ';
-  if (n < 100) p[1] = ' ';
-  if (n < 10) p[2] = ' ';
-  return p + 4;
-}
+char* putLineNumber(char* p) { return putFourColumnNumber(p, state.lineCounter); }
 
 // The comment with its blank in front, or nothing.
 char* putComment(char* p, const SourceLine& s) {
@@ -101,13 +89,12 @@ void listDirectiveLine(const FieldList& fields, const SourceLine& s, bool withVa
 
 // The number, the address and the code, the same in both layouts.
 char* putCodePart(char* p, const EncodedInstruction& code) {
-  static const char HEX[] = "0123456789ABCDEF";
   p = putLineNumber(p);
   p = putText(p, "       0");  // three blanks, then the address in 8 columns
   unsigned address = static_cast<unsigned>(state.locationCounter);
-  *p++ = HEX[(address >> 8) & 15];
-  *p++ = HEX[(address >> 4) & 15];
-  *p++ = HEX[address & 15];
+  *p++ = hexDigit((address >> 8) & 15);
+  *p++ = hexDigit((address >> 4) & 15);
+  *p++ = hexDigit(address & 15);
   p = putBlanks(p, 2);
   p = putField(p, code.opcode);
   p = putField(p, code.operand);
@@ -164,17 +151,9 @@ void storeCell(CodeCell& cell, const FieldText& text) {
   cell.length = text.length < 2 ? text.length : 2;
 }
 
-// Cells past the end of the code image are never written: the statement that does
-// not fit is dropped, and the first such statement is reported.
 void storeCells(const EncodedInstruction& code) {
   int cells = isEmpty(code.operand) ? 1 : 2;
-  if (state.locationCounter + cells > CODE_IMAGE_SIZE) {
-    if (!state.codeImageOverflowReported) {
-      state.codeImageOverflowReported = true;
-      reportError("Program too large for code image");
-    }
-    return;
-  }
+  if (!roomInCodeImage(cells)) return;
   storeCell(state.codeImage[++state.locationCounter], code.opcode);
   if (cells == 2) storeCell(state.codeImage[++state.locationCounter], code.operand);
 }
@@ -210,12 +189,25 @@ void instructionLine(FieldList& fields, const SourceLine& s) {
     listDirectiveLine(fields, s, false);
   } else if (word == "INCLUDE") {
     includeFileLine(fields);
+  } else if (isDataStatement(fields)) {
+    assembleDataStatement(fields, line);
   } else {
     instructionLine(fields, s);
   }
 }
 
 }  // namespace
+
+// Cells past the end of the code image are never written: the statement that does
+// not fit is dropped, and the first such statement is reported.
+bool roomInCodeImage(int cells) {
+  if (state.locationCounter + cells <= CODE_IMAGE_SIZE) return true;
+  if (!state.codeImageOverflowReported) {
+    state.codeImageOverflowReported = true;
+    reportError("Program too large for code image");
+  }
+  return false;
+}
 
 // Most lines without code are comments: they take the short way.
 void assembleLine(const LineText& line) {

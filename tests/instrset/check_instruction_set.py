@@ -50,12 +50,26 @@ def split_fields(line):
     return re.split(r"[ \t]+", code.strip(" \t"))[:5] if code.strip(" \t") else []
 
 
+def is_data_entry(fields):
+    """A line of two fields whose second is DATA declares a data statement
+    (DB DATA): no instruction, so the opcode checks skip it."""
+    return len(fields) == 2 and fields[1] == "DATA"
+
+
+def data_entries(text):
+    """[(line number, mnemonic)] of the data entries."""
+    lines = text.replace("\r\n", "\n").split("\n")
+    return [(number, fields[0]) for number, fields in
+            ((n, split_fields(line)) for n, line in enumerate(lines, 1)) if is_data_entry(fields)]
+
+
 def read_entries(text):
-    """[(line number, mnemonic, pattern, opcode, length, field count)]."""
+    """[(line number, mnemonic, pattern, opcode, length, field count)] of the
+    instruction entries."""
     entries = []
     for number, line in enumerate(text.replace("\r\n", "\n").split("\n"), 1):
         fields = split_fields(line)
-        if not fields:
+        if not fields or is_data_entry(fields):
             continue
         fields += [""] * (5 - len(fields))
         count = sum(1 for f in fields if f)
@@ -112,8 +126,9 @@ def check_format(text, entries):
             if len(field) > FIELD_LENGTH:
                 problems.append("line %d: field %s is longer than %d characters"
                                 % (number, field, FIELD_LENGTH))
-    if len(entries) > MAX_ENTRIES:
-        problems.append("%d entries; the loader keeps %d" % (len(entries), MAX_ENTRIES))
+    count = len(entries) + len(data_entries(text))
+    if count > MAX_ENTRIES:
+        problems.append("%d entries; the loader keeps %d" % (count, MAX_ENTRIES))
     for number, mnemonic, pattern, opcode, length, count in entries:
         where = "line %d (%s %s)" % (number, mnemonic, pattern)
         if re.search(r"[a-z]", mnemonic + pattern):
@@ -203,6 +218,9 @@ def check_text(text):
         ("every defined form once, as the data sheet gives it", check_against_map(entries)),
         ("no undefined or repeated opcode", check_opcodes(entries)),
         ("lookup order", check_lookup_order(entries)),
+        ("the data statement DB declared once, by a line of its own",
+         [] if [m for _, m in data_entries(text)] == ["DB"]
+         else ["data entries %s, not one DB DATA" % data_entries(text)]),
         ("%d entries" % expected_entry_count(),
          [] if len(entries) == expected_entry_count()
          else ["%d entries, not %d" % (len(entries), expected_entry_count())]),

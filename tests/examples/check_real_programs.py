@@ -1,0 +1,83 @@
+#!/usr/bin/python3
+"""The real programs in examples/real, written by others for the MCS-48 family, rebuild
+byte for byte: each is assembled with its own instruction set, and its binary image and
+its object file must hold exactly the bytes of the reference image beside it (NAME.REF,
+the image its own repository or its own assembler gives), and nothing after them.
+
+usage: check_real_programs.py TAVIR PROJECT_SOURCE_DIR"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+from intelhex import IntelHex
+
+IMAGE_SIZE = 2096
+
+# name, the instruction set it is written for (copied as INSTR.SET beside it)
+PROGRAMS = [
+    ("ALARM", "INSTR.SET"),
+    ("PWMCTL", "INSTR.SET"),
+    ("METRONOM", "sets/UPI41.SET"),
+    ("CLOCK42", "sets/UPI41.SET"),
+]
+
+
+def first_difference(want, got):
+    for i in range(max(len(want), len(got))):
+        a = want[i] if i < len(want) else None
+        b = got[i] if i < len(got) else None
+        if a != b:
+            show = lambda v: "nothing" if v is None else f"{v:02X}"
+            return f"at {i:04X} the reference has {show(a)}, TAVIR {show(b)}"
+    return None
+
+
+def check(tavir, source_dir, name, instruction_set):
+    examples = os.path.join(source_dir, "examples", "real")
+    reference = open(os.path.join(examples, name + ".REF"), "rb").read()
+    with tempfile.TemporaryDirectory(prefix="tavir-real-") as work:
+        shutil.copy(os.path.join(examples, name + ".ASM"), work)
+        shutil.copy(os.path.join(source_dir, instruction_set), os.path.join(work, "INSTR.SET"))
+        run = subprocess.run([tavir, name, "-b"], cwd=work, capture_output=True, text=True,
+                             env={"PATH": "/usr/bin:/bin"}, stdin=subprocess.DEVNULL)
+        if run.returncode != 0 or "no errors detected" not in run.stdout:
+            return f"status {run.returncode}:\n{run.stdout}{run.stderr}"
+        image = open(os.path.join(work, name + ".BIN"), "rb").read()
+        if len(image) != IMAGE_SIZE:
+            return f"the image has {len(image)} bytes"
+        # The image: the reference's bytes, then an empty rest.
+        wanted = reference + bytes(IMAGE_SIZE - len(reference))
+        difference = first_difference(wanted, image)
+        if difference:
+            return "binary image: " + difference
+        # The object file: from location 0, the same bytes; its last record may run on
+        # with empty cells.
+        hexfile = IntelHex(os.path.join(work, name + ".OBJ"))
+        if hexfile.minaddr() != 0:
+            return f"the object file starts at {hexfile.minaddr():04X}"
+        data = bytes(hexfile.tobinarray(start=0, end=hexfile.maxaddr()))
+        difference = first_difference(wanted[:len(data)], data)
+        if difference or len(data) < len(reference):
+            return "object file: " + (difference or f"ends at {len(data):04X}")
+    return None
+
+
+def main():
+    tavir, source_dir = sys.argv[1], sys.argv[2]
+    failures = 0
+    for name, instruction_set in PROGRAMS:
+        problem = check(tavir, source_dir, name, instruction_set)
+        if problem:
+            failures += 1
+            print(f"FAIL {name} ({instruction_set}): {problem}")
+        else:
+            print(f"ok   {name} ({instruction_set}): byte for byte")
+    print(f"{len(PROGRAMS) - failures} of {len(PROGRAMS)} real programs rebuilt byte for byte")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
