@@ -5,6 +5,7 @@
 #include "base/assembler_state.h"
 #include "base/diagnostics.h"
 #include "base/fixed_text.h"
+#include "base/number_text.h"
 #include "dis/disassembly.h"
 #include "dis/opcode_map.h"
 #include "dis/program_image.h"

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/fixed_text.h"
+#include "base/number_text.h"
 #include "instrset/instruction_set.h"
 
 namespace {
@@ -180,18 +181,16 @@ void checkOperands(Disassembly& d) {
 
 FixedText<7> labelName(const Disassembly& d, int location) {
   FixedText<7> name = makeText<7>(d.labelPrefix);
-  const char* digits = "0123456789ABCDEF";
-  appendChar(name, digits[(location >> 8) & 15]);
-  appendChar(name, digits[(location >> 4) & 15]);
-  appendChar(name, digits[location & 15]);
+  appendChar(name, hexDigit((location >> 8) & 15));
+  appendChar(name, hexDigit((location >> 4) & 15));
+  appendChar(name, hexDigit(location & 15));
   return name;
 }
 
 FixedText<2> hexByteText(int value) {
-  const char* digits = "0123456789ABCDEF";
   FixedText<2> text{};
-  appendChar(text, digits[(value >> 4) & 15]);
-  appendChar(text, digits[value & 15]);
+  appendChar(text, hexDigit((value >> 4) & 15));
+  appendChar(text, hexDigit(value & 15));
   return text;
 }
 

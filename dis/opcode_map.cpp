@@ -1,6 +1,7 @@
 #include "dis/opcode_map.h"
 
 #include "base/fixed_text.h"
+#include "base/number_text.h"
 #include "instrset/instruction_set.h"
 
 namespace {
@@ -15,17 +16,10 @@ bool holdsLowerCase(std::string_view text) {
   return false;
 }
 
-int hexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // Two upper-case hex digits, as the assembler copies them into the code; -1 else.
 int opcodeValue(std::string_view text) {
-  if (text.size() != 2) return -1;
-  int high = hexDigitValue(text[0]), low = hexDigitValue(text[1]);
-  return high < 0 || low < 0 ? -1 : high * 16 + low;
+  if (text.size() != 2 || !isHexDigit(text[0]) || !isHexDigit(text[1])) return -1;
+  return hexValue(text[0]) * 16 + hexValue(text[1]);
 }
 
 bool isDirective(std::string_view word) {
@@ -91,10 +85,12 @@ void buildOpcodeMap(OpcodeMap& map) {
   for (int i = 1; i <= state.instructionCount; ++i) {
     std::string_view mnemonic = field(i, 1), pattern = field(i, 2), opcode = field(i, 3);
     if (mnemonic.empty() || holdsLowerCase(mnemonic) || isDirective(mnemonic)) continue;
-    if (opcode == "DATA") {
-      if (map.dataEntry == 0 && pattern.empty()) map.dataEntry = static_cast<int16_t>(i);
+    if (isDataEntry(state.instructionTable[i])) {
+      if (map.dataEntry == 0) map.dataEntry = static_cast<int16_t>(i);
       continue;
     }
+    // A data statement's mnemonic is never an instruction.
+    if (isDataMnemonic(state.instructionTable[i].fields.field[1])) continue;
     if (mnemonic == "JMP" || mnemonic == "CALL") {
       bool& claimed = mnemonic == "JMP" ? jumpsClaimed : callsClaimed;
       if (!claimed)
@@ -111,11 +107,6 @@ void buildOpcodeMap(OpcodeMap& map) {
     if (!writableForm(i, form)) continue;
     form.flow = flowOf(mnemonic, form);
     map.form[value] = form;
-  }
-  // A mnemonic that the data statement owns is no instruction.
-  if (map.dataEntry != 0) {
-    for (OpcodeForm& form : map.form)
-      if (form.entry != 0 && field(form.entry, 1) == field(map.dataEntry, 1)) form = OpcodeForm{};
   }
 }
 

@@ -4,7 +4,7 @@ namespace {
 
 bool isLineEnd(uint8_t c) { return c == '\r' || c == '\n'; }
 
-int hexValue(uint8_t c) {
+int recordDigit(uint8_t c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -13,7 +13,7 @@ int hexValue(uint8_t c) {
 
 // The byte written as two hex digits at `text`, or -1.
 int hexByte(const uint8_t* text) {
-  int high = hexValue(text[0]), low = hexValue(text[1]);
+  int high = recordDigit(text[0]), low = recordDigit(text[1]);
   return high < 0 || low < 0 ? -1 : high * 16 + low;
 }
 

@@ -1,6 +1,7 @@
 #include "dis/source_writer.h"
 
 #include "base/fixed_text.h"
+#include "base/number_text.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ void writeHeader(const Disassembly& d, const SourceHeader& header, SourceText& s
     }
   }
   addLine(source, line);
-  commentLine(source, "; Rebuild: tavir NAME -b gives these bytes at these locations", "");
+  commentLine(source, "; Rebuild: tavir NAME -b, with this file as NAME.ASM, gives these bytes back", "");
   addLine(source, LineText{});
 }
 

@@ -7,9 +7,9 @@
 For every image and every set: `tavir-dis -s INSTR.SET -o P.ASM IMAGE` in a scratch
 folder that holds the set as INSTR.SET, then `tavir P -b` there. The assembly must end
 with "Assembly complete -- no errors detected." and P.BIN must hold the image's bytes
-at the image's locations. Images: the files given, every .BIN and .OBJ under the
-folders given and the binary images of the sources given (assembled with
---assemble-set), each traced and --linear; with --random the random images of every
+at the image's locations. Images: the files given, every .BIN, .OBJ and .REF (the
+real programs' reference images) under the folders given, and the binary images of
+the sources given (assembled with --assemble-set), each traced and --linear; with --random the random images of every
 length from 0 to 2096, each of another random kind, traced at even lengths and
 --linear at odd ones. Exit status 0 when every round trip holds; each failure is named,
 with its image kept in a folder that the message gives.
@@ -149,7 +149,7 @@ def main():
     for folder in args.images:
         for root, _dirs, files in sorted(os.walk(folder)):
             for name in sorted(files):
-                if name.upper().endswith((".BIN", ".OBJ")):
+                if name.upper().endswith((".BIN", ".OBJ", ".REF")):
                     path = os.path.join(root, name)
                     with open(path, "rb") as f:
                         images.append((os.path.relpath(path, folder), f.read()))
