@@ -24,6 +24,15 @@ namespace {
 
 constexpr std::string_view USAGE =
     "usage: tavir-dis [-s SET] [-o SOURCE] [-e ADDRESS]... [--linear] IMAGE";
+constexpr std::string_view HELP =
+    "\n"
+    "Writes a source that tavir assembles back into IMAGE's bytes at their locations.\n"
+    "IMAGE is a binary image or an Intel HEX file of at most 2096 bytes.\n"
+    "  -s SET      the instruction set (default: INSTR.SET, found as tavir finds it)\n"
+    "  -o SOURCE   the source to write (default: standard output)\n"
+    "  -e ADDRESS  an entry point in hex, besides 000, 003 and 007\n"
+    "  --linear    decode every byte as an instruction where one fits\n"
+    "See tavir-dis(1).";
 // An Intel HEX file of a whole image in one-byte records is under 30 K.
 constexpr std::size_t IMAGE_FILE_CAPACITY = 256 * 1024;
 
@@ -43,19 +52,16 @@ struct DisRun {
 DisRun run;
 
 void say(std::string_view a, std::string_view b = "", std::string_view c = "",
-         std::string_view d = "") {
+         std::string_view d = "", std::string_view e = "") {
   FixedText<1024> text = makeText<1024>("tavir-dis: ");
-  appendText(text, a);
-  appendText(text, b);
-  appendText(text, c);
-  appendText(text, d);
+  for (std::string_view part : {a, b, c, d, e}) appendText(text, part);
   appendChar(text, '\n');
   writeErrorStream(textView(text));
 }
 
 int usageFault(std::string_view what, std::string_view text) {
   say(what, text);
-  say(USAGE.substr(0));
+  say(USAGE);
   return DIS_USAGE;
 }
 
@@ -141,12 +147,11 @@ int readImage(const DisOptions& options, ProgramImage& image) {
       break;
     case ImageFault::BAD_HEX_RECORD:
       appendDecimal(number, reading.line, 1);
-      say("image ", options.imageName, ": line ", textView(number));
-      say("  is no Intel HEX record (a file that begins with \":\" and holds only text is read as Intel HEX)");
+      say("image ", options.imageName, ": line ", textView(number), " is no Intel HEX record");
       break;
     case ImageFault::BEYOND_IMAGE:
-      say("image ", options.imageName, ": data at ", textView(fourDigits(reading.location)));
-      say("  lies beyond the code image (0000 to 082F)");
+      say("image ", options.imageName, ": data at ", textView(fourDigits(reading.location)),
+          " lies beyond the code image (0000 to 082F)");
       break;
   }
   return DIS_BAD_IMAGE;
@@ -229,7 +234,12 @@ int runDisassembler() {
   int status = parseOptions(options);
   if (status != DIS_DONE) return status;
   if (options.help || options.version) {
-    screenWrite(options.help ? USAGE : "tavir-dis " TAVIR_VERSION);
+    if (options.help) {
+      screenWrite(USAGE);
+      screenWrite(HELP);
+    } else {
+      screenWrite("tavir-dis " TAVIR_VERSION);
+    }
     screenLineEnd();
     screenFlush();
     return DIS_DONE;
@@ -248,8 +258,8 @@ int runDisassembler() {
   disassemble(d);
   int firstData;
   if (!writeSource(d, SourceHeader{options.imageName, textView(setName)}, run.source, firstData)) {
-    say("instruction set ", textView(setName), " declares no data statement (DB DATA),");
-    say("  so the byte at ", textView(fourDigits(firstData)), " cannot be written");
+    say("instruction set ", textView(setName), " declares no data statement (DB DATA) for the byte at ",
+        textView(fourDigits(firstData)));
     return DIS_BAD_SET;
   }
   return writeOutput(options, setName);

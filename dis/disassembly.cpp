@@ -1,5 +1,6 @@
 #include "dis/disassembly.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/fixed_text.h"
@@ -118,12 +119,15 @@ void countLabelUses(const Disassembly& d, int16_t* needed, int16_t* wanted) {
 void nameTargets(Disassembly& d) {
   int16_t needed[CODE_IMAGE_SIZE] = {}, wanted[CODE_IMAGE_SIZE] = {};
   countLabelUses(d, needed, wanted);
-  for (;;) {
-    int best = -1;
-    for (int at = 0; at < d.image.length; ++at)
-      if (needed[at] > 0 && !d.labelled[at] && (best < 0 || needed[at] > needed[best])) best = at;
-    if (best < 0 || d.labelCount == MAX_NAMES) break;
-    d.labelled[best] = true;
+  static int16_t order[CODE_IMAGE_SIZE];
+  int count = 0;
+  for (int at = 0; at < d.image.length; ++at)
+    if (needed[at] > 0) order[count++] = static_cast<int16_t>(at);
+  std::sort(order, order + count, [&](int16_t a, int16_t b) {
+    return needed[a] != needed[b] ? needed[a] > needed[b] : a < b;
+  });
+  for (int i = 0; i < count && d.labelCount < MAX_NAMES; ++i) {
+    d.labelled[order[i]] = true;
     ++d.labelCount;
   }
   for (int location = 0; location < d.image.length; ++location) {
