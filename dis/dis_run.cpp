@@ -173,7 +173,7 @@ int readSet(const DisOptions& options, FixedText<255>& name) {
     LineText line{};
     std::size_t length = 0;
     bool atEnd = false;
-    code = readTextLineUnlessAtEndSlowly(file, line.bytes, MAX_LINE, length, atEnd);
+    code = readTextLineUnlessAtEnd(file, line.bytes, MAX_LINE, length, atEnd);
     if (code != 0 || atEnd) break;
     line.length = static_cast<uint16_t>(length);
     if (!full && !addInstructionEntry(textView(line))) {

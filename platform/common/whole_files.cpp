@@ -1,6 +1,6 @@
 #include "platform/whole_files.h"
 
-#include "platform/common/file_slots.h"
+#include "platform/common/host_files.h"
 
 int readWholeFile(std::string_view name, uint8_t* bytes, std::size_t capacity,
                   std::size_t& length, bool& longer) {
@@ -8,7 +8,7 @@ int readWholeFile(std::string_view name, uint8_t* bytes, std::size_t capacity,
   longer = false;
   HostHandle handle;
   FileIdentity identity;
-  int code = hostOpenInput(name, handle, identity);
+  int code = hostOpenInput(hostPath(name), handle, identity);
   if (code != 0) return code;
   for (;;) {
     unsigned char spare;
@@ -24,6 +24,6 @@ int readWholeFile(std::string_view name, uint8_t* bytes, std::size_t capacity,
     }
     length += got;
   }
-  if (!hostClose(handle) && code == 0) code = READ_ERROR;
-  return code;
+  int closing = hostClose(handle);
+  return code != 0 ? code : closing;
 }
