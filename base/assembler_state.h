@@ -73,6 +73,7 @@ struct DataMnemonics {
   FieldText mnemonic[MAX_DATA_MNEMONICS];
   int count;           // 0: the set declares no data statement
   uint32_t lengths;    // bit n set: a data mnemonic has n characters
+  uint64_t firstHead;  // the first data mnemonic's first eight bytes, zeros past its end
 };
 
 // The 2096-byte memory image that the object pass fills with -B.

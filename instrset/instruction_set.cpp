@@ -190,6 +190,18 @@ void loadInstructionSet() {
   indexInstructionTable();
 }
 
+bool findInstructionSet(FixedText<255>& name) {
+  FileName onPath{};
+  if (fileExists(INSTRUCTION_SET_NAME)) {
+    name = makeText<255>(INSTRUCTION_SET_NAME);
+  } else if (findOnPath(onPath)) {
+    name = makeText<255>(textView(onPath));
+  } else if (!findBesideProgram(name)) {
+    return false;
+  }
+  return true;
+}
+
 bool addInstructionEntry(std::string_view line) {
   FieldList fields{};
   if (!splitFields(line, fields)) return true;
@@ -225,6 +237,7 @@ void noteDataEntry(int i) {
   const FieldText& mnemonic = mnemonicOf(i);
   DataMnemonics& data = state.dataMnemonics;
   if (isDataMnemonic(mnemonic) || data.count == MAX_DATA_MNEMONICS) return;
+  if (data.count == 0) data.firstHead = fieldWord(mnemonic, 0);
   data.mnemonic[data.count++] = mnemonic;
   data.lengths |= 1u << mnemonic.length;
 }
