@@ -6,6 +6,7 @@
 #include "base/checked_files.h"
 #include "base/diagnostics.h"
 #include "base/run_control.h"
+#include "base/source_places.h"
 #include "base/text_helpers.h"
 #include "instrset/environment.h"
 #include "instrset/field_splitter.h"
@@ -148,7 +149,7 @@ void readInstructionSet(TextInputFile& file) {
   state.instructionCount = 0;
   while (readLineUnlessAtEnd(file, line)) {
     if (!addInstructionEntry(textView(line))) {
-      screenLine(
+      reportWarning(
           "Warning -- instruction set file has more than 250 entries; the rest are "
           "ignored.");
       break;
@@ -181,11 +182,24 @@ void loadInstructionSet() {
   }
   if (!opened) {
     screenLine("Instruction set file INSTR.SET not found.");
+    echoReport(ReportKind::ERROR, "Instruction set file INSTR.SET not found.");
     abortAssembly();
   }
   readInstructionSet(file);
   checkFileOperation(closeTextInput(file));
   indexInstructionTable();
+}
+
+bool findInstructionSet(FixedText<255>& name) {
+  FileName onPath{};
+  if (fileExists(INSTRUCTION_SET_NAME)) {
+    name = makeText<255>(INSTRUCTION_SET_NAME);
+  } else if (findOnPath(onPath)) {
+    name = makeText<255>(textView(onPath));
+  } else if (!findBesideProgram(name)) {
+    return false;
+  }
+  return true;
 }
 
 bool addInstructionEntry(std::string_view line) {
@@ -223,6 +237,7 @@ void noteDataEntry(int i) {
   const FieldText& mnemonic = mnemonicOf(i);
   DataMnemonics& data = state.dataMnemonics;
   if (isDataMnemonic(mnemonic) || data.count == MAX_DATA_MNEMONICS) return;
+  if (data.count == 0) data.firstHead = fieldWord(mnemonic, 0);
   data.mnemonic[data.count++] = mnemonic;
   data.lengths |= 1u << mnemonic.length;
 }

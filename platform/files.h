@@ -83,3 +83,8 @@ void protectInputFile(std::string_view name);
 // Every file whose last name component is `name`, in any letter case and any folder,
 // whether it exists yet or not.
 void protectInputName(std::string_view name);
+
+// The name under which the host knows the file `name`, for messages that an editor
+// reads: on a host with case-sensitive names each component is spelt as it stands
+// on disk. At most `capacity` bytes go to `out`; gives how many.
+std::size_t hostFileName(std::string_view name, char* out, std::size_t capacity);

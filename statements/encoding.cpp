@@ -5,6 +5,7 @@
 #include "instrset/instruction_set.h"
 #include "platform/byte_scan.h"
 #include "statements/expressions.h"
+#include "statements/strict_checks.h"
 #include "statements/symbol_table.h"
 
 namespace {
@@ -23,6 +24,7 @@ void encodeOperand(int index, const FieldText& operandField, const FieldText& im
   if (!isEmpty(immediate)) result.operand = evaluateExpression(immediate);
   if (textView(entry(index).field[2]) == ANY_OPERAND && textView(entry(index).field[4]) != "1") {
     result.operand = evaluateExpression(operandField);
+    checkJumpTarget(result.operand, operandField);
   }
 }
 
@@ -30,7 +32,7 @@ void encodeOperand(int index, const FieldText& operandField, const FieldText& im
 bool lengthRuleHolds(int index, EncodedInstruction& result) {
   std::string_view length = textView(entry(index).field[4]);
   if (length == "1" && !isEmpty(result.operand)) {
-    finishErrorReport();
+    finishErrorReport("Operand given to an instruction of one byte");
     return false;
   }
   return !(length == "2" && isEmpty(result.operand));
@@ -92,6 +94,7 @@ bool encodeInstruction(FieldList& fields, EncodedInstruction& result) {
   // that the table lacks is a label, as any other unknown first field.
   int m = known->first != 0 ? 1 : 2;
   if (m == 2) {
+    checkLabelName(fields.field[1]);
     defineSymbol(fields.field[1], SymbolMode::DEFINE);
     known = &findMnemonic(fields.field[2]);
   }

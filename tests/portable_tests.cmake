@@ -14,7 +14,9 @@ set(TAVIR_PORTABLE_UNIT_TESTS
   unit/statements/encoding_test.cpp
   unit/statements/line_assembly_test.cpp
   unit/statements/data_statement_test.cpp
+  unit/statements/strict_checks_test.cpp
   unit/output/outputs_test.cpp
+  unit/dis/disassembler_test.cpp
   support/screen_capture.cpp)
 
 # The platform layer on its own: real files in temporary folders.

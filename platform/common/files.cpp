@@ -358,3 +358,10 @@ bool directoryEntryExists(std::string_view pattern) {
     if (wildcardMatch(last, name)) return true;
   return false;
 }
+
+std::size_t hostFileName(std::string_view name, char* out, std::size_t capacity) {
+  std::string path = hostPath(name);
+  std::size_t length = path.size() < capacity ? path.size() : capacity;
+  path.copy(out, length);
+  return length;
+}

@@ -55,6 +55,16 @@ BAD_LINE = "      FOO BAR BAZ\r\n"
 
 INPUTS = {"INSTR.SET": INSTR_SET.encode(), "PROG.ASM": PROGRAM.encode(),
           "SUB.INC": INCLUDED.encode()}
+# The same program with a table and a text before the include, and a set that
+# declares the data statement: its work file has continuation lines.
+WITH_DATA = {"INSTR.SET": (INSTR_SET + "DB DATA\r\n").encode(),
+             "PROG.ASM": PROGRAM.replace(
+                 "INCLUDE sub.inc\r\n",
+                 "TABLE DB 3F,MAX,START,LATER ; a table\r\n"
+                 "      DB \"Text; \"\"kept\"\" as written\",0D,0A,0\r\n"
+                 "LATER DB 04,LATER,14,TABLE\r\n"
+                 "INCLUDE sub.inc\r\n").encode(),
+             "SUB.INC": INCLUDED.encode()}
 
 # Outputs that the program closes on every way out (the label listing and the binary
 # image are open only while nothing but their own operations runs); the object file
@@ -307,7 +317,9 @@ GATE_TESTED = {
 SWEEPS = [
     Sweep("clean run, all switches", ["prog", "-w", "-e", "-l", "-h", "-b"], INPUTS,
           {"PROG.WRK": OLD_WORK_FILE}, CLEAN_TESTED),
-    # The same program, its files ended by a Ctrl-Z with bytes after it.
+    Sweep("clean run with data, all switches", ["prog", "-w", "-e", "-l", "-h", "-b"],
+          WITH_DATA, {"PROG.WRK": OLD_WORK_FILE}, CLEAN_TESTED),
+    # The first program, its files ended by a Ctrl-Z with bytes after it.
     Sweep("clean run, all switches, 7 bytes a read or write", ["prog", "-w", "-e", "-l", "-h", "-b"],
           {**INPUTS, "PROG.ASM": (PROGRAM + "\x1a" + BAD_LINE).encode(),
            "SUB.INC": (INCLUDED + "\x1a").encode()},
