@@ -248,8 +248,13 @@ int labelLocationFor(const Disassembly& d, const Instruction& ins) {
   }
   // The assembler folds page bits into an opcode 04 or 14 before a label: such an
   // instruction keeps a number.
-  std::string_view opcode = textView(state.instructionTable[ins.form.entry].fields.field[3]);
+  const FieldList& entry = state.instructionTable[ins.form.entry].fields;
+  std::string_view opcode = textView(entry.field[3]);
   if (opcode == "04" || opcode == "14") return -1;
+  // A label after a pattern must fit the operand field's 30 characters.
+  if (ins.form.operand == OperandForm::IMMEDIATE &&
+      entry.field[2].length + MAX_LABEL_LENGTH > FIELD_LENGTH)
+    return -1;
   return ins.target < d.image.length ? ins.target : -1;
 }
 

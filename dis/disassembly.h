@@ -47,6 +47,7 @@ struct Disassembly {
 };
 
 constexpr int MAX_NAMES = MAX_SYMBOLS;
+constexpr int MAX_LABEL_LENGTH = 6;  // the longest prefix and three hex digits
 
 Instruction decodeAt(const Disassembly& d, int location);
 // The location where a label must stand for the instruction's operand to give its
