@@ -27,6 +27,12 @@ void initialiseState() {
   state.workSwitch = state.errorSwitch = state.binarySwitch = false;
   state.labelSwitch = state.hexSwitch = false;
   state.codeImageOverflowReported = false;
+  state.strictSwitch = state.gnuErrorsSwitch = false;
+  state.currentPlace = SourcePlace{};
+  state.sourceLinesRead = state.includeLinesRead = 0;
+  state.includePlaceFile = 0;
+  state.placeFileCount = 0;
+  state.reportLocation = -1;
   state.dataStored = false;
   std::memset(state.dataCell, 0, sizeof state.dataCell);
   std::memset(state.dataReferenceLine, 0, sizeof state.dataReferenceLine);

@@ -73,11 +73,30 @@ struct DataMnemonics {
   FieldText mnemonic[MAX_DATA_MNEMONICS];
   int count;           // 0: the set declares no data statement
   uint32_t lengths;    // bit n set: a data mnemonic has n characters
+  uint64_t firstHead;  // the first data mnemonic's first eight bytes, zeros past its end
 };
 
 // The 2096-byte memory image that the object pass fills with -B.
 struct BinaryImage {
   uint8_t bytes[CODE_IMAGE_SIZE];  // byte L is the code byte of location L
+};
+
+// Where a statement stands, for the reports on standard error: a file of the run (0
+// the source, then each include file in the order first opened) and its physical
+// line there. Line 0: no place is known.
+struct SourcePlace {
+  int32_t line;
+  uint8_t file;
+};
+constexpr int MAX_PLACE_FILES = 32;  // a place in a later include file is not kept
+
+// What the strict checks and the reports on standard error keep of a symbol.
+struct SymbolHistory {
+  SourcePlace firstSeen;      // where the name first reached the table
+  int32_t firstSeenStatement; // that statement's number
+  SourcePlace definedAt;      // where it was first defined as a label or constant
+  int32_t definedStatement;   // that statement's number; 0 while not defined
+  bool constant;              // defined by CONST, not as a label
 };
 
 struct AssemblerState {
@@ -96,6 +115,8 @@ struct AssemblerState {
   bool errorFileOpen, listingFileOpen, includeActive;
   bool hexDumpFileOpen, labelFileOpen, binaryFileOpen;
   bool codeImageOverflowReported;  // "Program too large" is said once per run
+  bool strictSwitch;               // --strict: the silent traps are errors
+  bool gnuErrorsSwitch;            // --gnu-errors: every report also on standard error
 
   InstructionEntry instructionTable[MAX_INSTRUCTIONS + 1];  // 1 to instructionCount
   Symbol symbolTable[MAX_SYMBOLS + 1];                      // 1 to symbolCount
@@ -123,6 +144,18 @@ struct AssemblerState {
   ExitHandler previousExitHandler;  // the handler installed before closeOnExit
   bool fatalReportStarted;          // a failing screen must not report twice
   bool screenLineOpen;              // the screen line has text but no line end yet
+  // The places of statements: of the line being assembled, of the statement that
+  // stored each cell (cell k as in codeImage), and of each symbol's first use and
+  // definition. reportLocation is the location whose cell the second phase is
+  // writing, or -1.
+  SourcePlace currentPlace;
+  int32_t sourceLinesRead, includeLinesRead;
+  uint8_t includePlaceFile;
+  uint8_t placeFileCount;
+  int16_t reportLocation;
+  FileName placeFileNames[MAX_PLACE_FILES];  // as the host names them
+  SourcePlace cellPlace[CODE_IMAGE_SIZE + 1];
+  SymbolHistory symbolHistory[MAX_SYMBOLS + 1];
 };
 
 extern AssemblerState state;  // the one record of the process

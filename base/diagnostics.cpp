@@ -4,6 +4,7 @@
 
 #include "base/assembler_state.h"
 #include "base/number_text.h"
+#include "base/source_places.h"
 #include "platform/byte_scan.h"
 #include "platform/console.h"
 #include "platform/process.h"
@@ -80,6 +81,7 @@ void lineReference() {
     if (state.screenLineOpen) screenLineEnd();  // the report stands on a line of its own
     screenWrite(textView(line));
     screenLineEnd();
+    echoReport(ReportKind::ERROR, textView(line));
   }
   endProcess(code);
 }
@@ -176,6 +178,7 @@ void writeReport(std::string_view message, std::string_view detail) {
   detail = detail.substr(0, MAX_LINE - message.size());
   ReportLine line;
   char* p = putExpanded(putExpanded(line.text, message), detail);
+  std::string_view shown(line.text, static_cast<std::size_t>(p - line.text));
   if (state.lineCounter != 0) p = putDecimal(putText(p, "    Line "), state.lineCounter, 0);
   std::string_view text(line.text, static_cast<std::size_t>(p - line.text));
   if (!text.empty()) state.screenLineOpen = true;
@@ -183,6 +186,7 @@ void writeReport(std::string_view message, std::string_view detail) {
   state.screenLineOpen = false;
   if (state.errorFileOpen) checkFileOperation(writeTextLine(state.errorFile, text));
   ++state.errorCount;
+  echoReport(ReportKind::ERROR, shown);
 }
 
 }  // namespace
@@ -193,9 +197,10 @@ void reportError(std::string_view message, std::string_view detail) {
 
 void reportError(std::string_view message) { writeReport(message, {}); }
 
-void finishErrorReport() {
+void finishErrorReport(std::string_view echoed) {
   lineReference();
   ++state.errorCount;
+  echoReport(ReportKind::ERROR, echoed);
 }
 
 FixedText<40> fileErrorText(int code) {
@@ -213,7 +218,16 @@ FixedText<40> fileErrorText(int code) {
 
 bool reportFileError(int code) {
   if (code == 0) return true;
-  screenText("File Error: ");
-  screenLine(textView(fileErrorText(code)));
+  FixedText<60> line = makeText<60>("File Error: ");
+  appendText(line, textView(fileErrorText(code)));
+  screenLine(textView(line));
+  echoReport(ReportKind::ERROR, textView(line));
   return false;
+}
+
+void reportWarning(std::string_view text) {
+  screenLine(text);
+  constexpr std::string_view WARNING = "Warning -- ";
+  if (text.substr(0, WARNING.size()) == WARNING) text.remove_prefix(WARNING.size());
+  echoReport(ReportKind::WARNING, text);
 }

@@ -6,11 +6,10 @@ include(GNUInstallDirs)
 install(FILES man/tavir.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES man/tavir-instrset.5 DESTINATION ${CMAKE_INSTALL_MANDIR}/man5)
 
-# share/doc/tavir: the README, the examples and the object files they must give, and
-# the real programs with their reference images.
+# share/doc/tavir: the README, the examples and the object files they must give.
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
-        FILES_MATCHING PATTERN "*.ASM" PATTERN "*.REF" PATTERN "expected" EXCLUDE)
+        FILES_MATCHING PATTERN "*.ASM" PATTERN "expected" EXCLUDE)
 install(DIRECTORY examples/expected/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/expected
         FILES_MATCHING PATTERN "*.OBJ")
 

@@ -6,6 +6,7 @@
 #include "base/checked_files.h"
 #include "base/diagnostics.h"
 #include "base/run_control.h"
+#include "base/source_places.h"
 #include "base/text_helpers.h"
 #include "instrset/environment.h"
 #include "instrset/field_splitter.h"
@@ -145,7 +146,7 @@ void readInstructionSet(TextInputFile& file) {
   state.instructionCount = 0;
   while (readLineUnlessAtEnd(file, line)) {
     if (!addInstructionEntry(textView(line))) {
-      screenLine(
+      reportWarning(
           "Warning -- instruction set file has more than 250 entries; the rest are "
           "ignored.");
       break;
@@ -178,6 +179,7 @@ void loadInstructionSet() {
   }
   if (!opened) {
     screenLine("Instruction set file INSTR.SET not found.");
+    echoReport(ReportKind::ERROR, "Instruction set file INSTR.SET not found.");
     abortAssembly();
   }
   readInstructionSet(file);
@@ -220,6 +222,7 @@ void noteDataEntry(int i) {
   const FieldText& mnemonic = mnemonicOf(i);
   DataMnemonics& data = state.dataMnemonics;
   if (isDataMnemonic(mnemonic) || data.count == MAX_DATA_MNEMONICS) return;
+  if (data.count == 0) data.firstHead = fieldWord(mnemonic, 0);
   data.mnemonic[data.count++] = mnemonic;
   data.lengths |= 1u << mnemonic.length;
 }

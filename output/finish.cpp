@@ -7,6 +7,7 @@
 #include "base/diagnostics.h"
 #include "base/number_text.h"
 #include "base/run_control.h"
+#include "base/source_places.h"
 #include "output/object_file.h"
 #include "output/work_file.h"
 
@@ -66,17 +67,20 @@ void putSymbolLine(ListingBlock& block, const Symbol& symbol) {
 
 // Shown and copied to the error listing like an error report, but without a line
 // reference; counted here. A label that a data item named gives that item's line.
+// With --gnu-errors it names the line where the label was first used.
 void reportUnresolved(int index) {
   const Symbol& symbol = state.symbolTable[index];
   FixedText<80> line = makeText<80>("Unresolved label:\"");
   appendText(line, textView(symbol.name));
   appendChar(line, '"');
+  std::string_view echoed(line.bytes, line.length);  // without the line reference
   if (state.dataReferenceLine[index] != 0) {
     appendText(line, "    Line ");
     appendDecimal(line, state.dataReferenceLine[index], 0);
   }
   writeErrorLine(textView(line));
   ++state.errorCount;
+  echoReportAt(state.symbolHistory[index].firstSeen, ReportKind::ERROR, echoed);
 }
 
 [[noreturn]] void stopAtErrorGate() {
@@ -96,8 +100,9 @@ void createHexDumpFile() {
   state.hexDumpFileOpen =
       reportFileError(createTextOutput(state.hexDumpFile, textView(state.hexDumpFileName)));
   if (!state.hexDumpFileOpen) {
-    screenText("Error opening ASCII HEX file for output: ");
-    screenLine(textView(state.hexDumpFileName));
+    FixedText<128> line = makeText<128>("Error opening ASCII HEX file for output: ");
+    appendText(line, textView(state.hexDumpFileName));
+    reportWarning(textView(line));
   }
 }
 

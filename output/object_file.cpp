@@ -121,6 +121,7 @@ int plainByteValue(const CodeCell& cell) {
 // A cell that may be a jump, a call or a label reference: checked, patched and
 // resolved; gives its value.
 int resolvedValue(CodeCell& text, int location) {
+  state.reportLocation = static_cast<int16_t>(location);  // for --gnu-errors
   if (location < state.locationCounter && state.dataCell[location + 1]) {
     resolveDataReference(text);
     return cellValue(text);
@@ -193,8 +194,9 @@ void writeBinaryImage() {
     writeBinaryBlock(file, state.binaryImage.bytes, CODE_IMAGE_SIZE, written);
   }
   if (!state.binaryFileOpen || written != CODE_IMAGE_SIZE) {
-    screenText("Error writing binary file to output: ");
-    screenLine(textView(state.binaryFileName));
+    FixedText<128> line = makeText<128>("Error writing binary file to output: ");
+    appendText(line, textView(state.binaryFileName));
+    reportWarning(textView(line));
   }
   if (state.binaryFileOpen) checkFileOperation(closeBinaryOutput(file));
 }
@@ -206,6 +208,7 @@ void clearBinaryImage() { state.binaryImage = BinaryImage{}; }
 void writeObjectFile() {
   state.outputAddress = state.originAddress;
   while (state.outputAddress <= state.locationCounter) writeRecord();
+  state.reportLocation = -1;
   writeFileLine(state.objectFile, ":00000001FF");
   checkFileOperation(closeTextOutput(state.objectFile));
   if (state.hexDumpFileOpen) {

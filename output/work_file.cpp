@@ -84,12 +84,12 @@ void writeWorkFile() {
   if (state.listingFileOpen) checkFileOperation(closeTextOutput(state.listingFile));
   TextInputFile temporary{};
   if (!reportFileError(openTextInput(temporary, textView(state.listingFileName)))) {
-    screenLine("Work file error");  // Quirk: without the full stop of the one below
+    reportWarning("Work file error");  // Quirk: without the full stop of the one below
     return;
   }
   if (!reportFileError(createTextOutput(state.listingFile, textView(state.workFileName)))) {
     checkFileOperation(closeTextInput(temporary));
-    screenLine("Work file error.");
+    reportWarning("Work file error.");
     return;
   }
   LineText line{};

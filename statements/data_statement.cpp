@@ -9,6 +9,7 @@
 #include "instrset/instruction_set.h"
 #include "statements/expressions.h"
 #include "statements/line_assembly.h"
+#include "statements/strict_checks.h"
 #include "statements/symbol_table.h"
 
 namespace {
@@ -222,6 +223,7 @@ void storeData(const DataBytes& bytes) {
     int cell = ++state.locationCounter;
     state.codeImage[cell] = bytes.cell[k];
     state.dataCell[cell] = true;
+    state.cellPlace[cell] = state.currentPlace;
   }
   if (bytes.count != 0) state.dataStored = true;
 }
@@ -236,7 +238,10 @@ bool isDeclaredDataStatement(const FieldList& fields) {
 void assembleDataStatement(const FieldList& fields, const LineText& line) {
   std::string_view raw = textView(line);
   bool labelled = !isDataMnemonic(fields.field[1]);
-  if (labelled) defineSymbol(fields.field[1], SymbolMode::DEFINE);
+  if (labelled) {
+    checkLabelName(fields.field[1]);
+    defineSymbol(fields.field[1], SymbolMode::DEFINE);
+  }
   int32_t errorsBefore = state.errorCount;
   DataItems items = readItems(raw, itemsStart(raw, labelled));
   bool stored = state.errorCount == errorsBefore && roomInCodeImage(items.bytes.count);

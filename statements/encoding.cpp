@@ -5,6 +5,7 @@
 #include "instrset/instruction_set.h"
 #include "platform/byte_scan.h"
 #include "statements/expressions.h"
+#include "statements/strict_checks.h"
 #include "statements/symbol_table.h"
 
 namespace {
@@ -21,6 +22,7 @@ void encodeOperand(int index, const FieldText& operandField, const FieldText& im
   if (!isEmpty(immediate)) result.operand = evaluateExpression(immediate);
   if (textView(patternOf(index)) == ANY_OPERAND && textView(lengthOf(index)) != "1") {
     result.operand = evaluateExpression(operandField);
+    checkJumpTarget(result.operand, operandField);
   }
 }
 
@@ -28,7 +30,7 @@ void encodeOperand(int index, const FieldText& operandField, const FieldText& im
 bool lengthRuleHolds(int index, EncodedInstruction& result) {
   std::string_view length = textView(lengthOf(index));
   if (length == "1" && !isEmpty(result.operand)) {
-    finishErrorReport();
+    finishErrorReport("Operand given to an instruction of one byte");
     return false;
   }
   return !(length == "2" && isEmpty(result.operand));
@@ -90,6 +92,7 @@ bool encodeInstruction(FieldList& fields, EncodedInstruction& result) {
   // that the table lacks is a label, as any other unknown first field.
   int mnemonicField = known->first != 0 ? 1 : 2;
   if (mnemonicField == 2) {
+    checkLabelName(fields.field[1]);
     defineSymbol(fields.field[1], SymbolMode::DEFINE);
     known = &findMnemonic(fields.field[2]);
   }

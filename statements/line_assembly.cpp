@@ -7,10 +7,12 @@
 #include "base/diagnostics.h"
 #include "base/number_text.h"
 #include "base/run_control.h"
+#include "base/source_places.h"
 #include "instrset/field_splitter.h"
 #include "statements/data_statement.h"
 #include "statements/encoding.h"
 #include "statements/expressions.h"
+#include "statements/strict_checks.h"
 #include "statements/symbol_table.h"
 
 namespace {
@@ -122,23 +124,34 @@ void listInstructionLine(const FieldList& fields, const EncodedInstruction& code
   writeListingLine(line, putComment(p, s));
 }
 
+// An include file that is not read is a warning; with --strict, a counted error.
 void includeFileLine(const FieldList& fields) {
   std::string_view name = textView(fields.field[2]);
   if (state.includeActive) {
+    if (state.strictSwitch) {
+      reportError("Include file not used, include files cannot nest: ", name);
+      return;
+    }
     LineText warning = makeText<MAX_LINE>("Warning -- cannot nest include files.  ");
     appendText(warning, name);
     appendText(warning, " not used.");
-    screenLine(textView(warning));
+    reportWarning(textView(warning));
     return;
   }
   if (openTextInput(state.includeFile, name) != 0) {
+    if (state.strictSwitch) {
+      reportError("Error opening include file: ", name);
+      return;
+    }
     LineText warning = makeText<MAX_LINE>("Warning -- Error opening include file: ");
     appendText(warning, name);
-    screenLine(textView(warning));
+    reportWarning(textView(warning));
     return;
   }
   protectInputFile(name);
   state.includeActive = true;
+  state.includePlaceFile = registerPlaceFile(name);
+  state.includeLinesRead = 0;
   if (!state.listingFileOpen) return;
   ListingLine line;
   char* p = putText(putLineNumber(line.text), "        >>>Including file: ");
@@ -156,7 +169,11 @@ void storeCells(const EncodedInstruction& code) {
   int cells = isEmpty(code.operand) ? 1 : 2;
   if (!roomInCodeImage(cells)) return;
   storeCell(state.codeImage[++state.locationCounter], code.opcode);
-  if (cells == 2) storeCell(state.codeImage[++state.locationCounter], code.operand);
+  state.cellPlace[state.locationCounter] = state.currentPlace;
+  if (cells == 2) {
+    storeCell(state.codeImage[++state.locationCounter], code.operand);
+    state.cellPlace[state.locationCounter] = state.currentPlace;
+  }
 }
 
 void instructionLine(FieldList& fields, const SourceLine& s) {
@@ -180,13 +197,18 @@ void instructionLine(FieldList& fields, const SourceLine& s) {
   splitUpperCasedLine(line, fields, comment);
   if (comment < s.raw.size()) s.comment = s.raw.substr(comment, COMMENT_LENGTH);
   ++state.lineCounter;
+  checkStatementFields(s.raw.substr(0, comment), s.raw, fields);
   std::string_view word = textView(fields.field[1]);
   if (word == "CONST") {
+    checkDirectiveComplete(fields, s.raw);
+    checkConstantName(fields.field[2]);
     addConstant(textView(fields.field[2]), hexConstantValue(textView(fields.field[3])));
     listDirectiveLine(fields, s, true);
   } else if (word == "ORG") {
+    checkDirectiveComplete(fields, s.raw);
     // Quirk: ORG only says where the object output begins; the code stays at 0.
     state.originAddress = static_cast<int16_t>(hexConstantValue(textView(fields.field[2])));
+    checkOrigin(state.originAddress, fields.field[2]);
     listDirectiveLine(fields, s, false);
   } else if (word == "INCLUDE") {
     includeFileLine(fields);

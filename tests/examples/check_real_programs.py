@@ -1,10 +1,15 @@
 #!/usr/bin/python3
-"""The real programs in examples/real, written by others for the MCS-48 family, rebuild
-byte for byte: each is assembled with its own instruction set, and its binary image and
-its object file must hold exactly the bytes of the reference image beside it (NAME.REF,
-the image its own repository or its own assembler gives), and nothing after them.
+"""Real programs written by others for the MCS-48 family rebuild byte for byte: each is
+assembled with its own instruction set, and its binary image and its object file must
+hold exactly the bytes of the reference image beside it (NAME.REF, the image its own
+repository or its own assembler gives), and nothing after them.
 
-usage: check_real_programs.py TAVIR PROJECT_SOURCE_DIR"""
+The programs are not kept in this repository (their code is their authors'): they lie
+in a folder of their own, named when the build is configured (TAVIR_REAL_PROGRAMS),
+as NAME.ASM converted for TAVIR beside NAME.REF. A program of the table below that is
+missing from the folder is named and skipped.
+
+usage: check_real_programs.py TAVIR PROJECT_SOURCE_DIR PROGRAM_FOLDER"""
 
 import os
 import shutil
@@ -35,8 +40,7 @@ def first_difference(want, got):
     return None
 
 
-def check(tavir, source_dir, name, instruction_set):
-    examples = os.path.join(source_dir, "examples", "real")
+def check(tavir, source_dir, examples, name, instruction_set):
     reference = open(os.path.join(examples, name + ".REF"), "rb").read()
     with tempfile.TemporaryDirectory(prefix="tavir-real-") as work:
         shutil.copy(os.path.join(examples, name + ".ASM"), work)
@@ -66,16 +70,24 @@ def check(tavir, source_dir, name, instruction_set):
 
 
 def main():
-    tavir, source_dir = sys.argv[1], sys.argv[2]
-    failures = 0
+    if len(sys.argv) != 4:
+        print(__doc__.strip().splitlines()[-1], file=sys.stderr)
+        return 2
+    tavir, source_dir, examples = os.path.abspath(sys.argv[1]), sys.argv[2], sys.argv[3]
+    failures = checked = 0
     for name, instruction_set in PROGRAMS:
-        problem = check(tavir, source_dir, name, instruction_set)
+        if not all(os.path.isfile(os.path.join(examples, name + ending))
+                   for ending in (".ASM", ".REF")):
+            print(f"--   {name}: not in {examples}")
+            continue
+        checked += 1
+        problem = check(tavir, source_dir, examples, name, instruction_set)
         if problem:
             failures += 1
             print(f"FAIL {name} ({instruction_set}): {problem}")
         else:
             print(f"ok   {name} ({instruction_set}): byte for byte")
-    print(f"{len(PROGRAMS) - failures} of {len(PROGRAMS)} real programs rebuilt byte for byte")
+    print(f"{checked - failures} of {checked} real programs rebuilt byte for byte")
     return 1 if failures else 0
 
 

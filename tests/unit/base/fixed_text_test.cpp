@@ -23,7 +23,9 @@ TEST(FixedText, DecimalNumbersAreRightAlignedAndNeverCut) {
       {10000, 4, "10000"},  {123456789, 0, "123456789"},
       {-1, 0, "-1"},        {-999, 5, " -999"},    {-1000, 4, "-1000"},
       {2147483647L, 0, "2147483647"},
-      {-9223372036854775807L - 1, 0, "-9223372036854775808"},
+      // The most negative long, whose magnitude no long holds: 64 bits wide on the POSIX
+      // hosts, 32 on Windows.
+      {std::numeric_limits<long>::min(), 0, std::to_string(std::numeric_limits<long>::min())},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);

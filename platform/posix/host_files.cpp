@@ -1,7 +1,7 @@
-// Files on a POSIX host, seen through DOS eyes: "\" separators, an optional drive
-// and case-insensitive names. Buffers, text lines and protection are shared with
-// every host (platform/common/file_slots.h).
-#include "platform/files.h"
+// The file primitives of a POSIX host, seen through DOS eyes: "\" separators, an
+// optional drive and case-insensitive names. Everything above them is shared with
+// every host (platform/common/host_files.h).
+#include "platform/common/host_files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,8 +11,9 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/common/dos_names.h"
 #include "platform/common/fault_injection.h"
-#include "platform/common/file_slots.h"
+#include "platform/result_codes.h"
 
 namespace {
 
@@ -78,8 +79,6 @@ std::string resolveMapped(const std::string& mapped) {
   return resolved;
 }
 
-std::string resolveName(std::string_view name) { return resolveMapped(mapName(name)); }
-
 bool folderPartExists(const std::string& path) {
   std::string folder = path;
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
@@ -111,56 +110,13 @@ FileIdentity identityOf(const struct stat& info) {
 
 }  // namespace
 
-// ---- What the shared file layer asks of the host -----------------------------------
+// ---- The primitives -------------------------------------------------------------
 
-int hostRead(HostHandle handle, unsigned char* buffer, std::size_t capacity,
-             std::size_t& got) {
-  ssize_t n;
-  do {
-    n = read(static_cast<int>(handle), buffer, capacity);
-  } while (n < 0 && errno == EINTR);
-  got = n > 0 ? static_cast<std::size_t>(n) : 0;
-  return n < 0 ? READ_ERROR : 0;
-}
+std::string hostPath(std::string_view name) { return resolveMapped(mapName(name)); }
 
-bool hostWriteAll(HostHandle handle, const unsigned char* bytes, std::size_t count,
-                  std::size_t& written) {
-  int fd = static_cast<int>(handle);
-  written = 0;
-  while (written < count) {
-    ssize_t n = write(fd, bytes + written, count - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    written += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-bool hostClose(HostHandle handle) { return close(static_cast<int>(handle)) == 0; }
-
-bool hostIdentity(const std::string& path, FileIdentity& identity) {
-  struct stat info;
-  if (stat(path.c_str(), &info) != 0) return false;
-  identity = identityOf(info);
-  return true;
-}
-
-// Names are mapped to "/" before the shared layer sees them.
-bool hostBackslashSeparates() { return false; }
-
-int hostCreate(std::string_view name, HostHandle& handle) {
-  std::string path = resolveName(name);
-  if (isRefused(mapName(name), path)) return ACCESS_DENIED;
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return codeForError(errno, path);
-  handle = fd;
-  return 0;
-}
-
-// ---- Opening ------------------------------------------------------------------------
-
-int hostOpenInput(std::string_view name, HostHandle& opened, FileIdentity& identity) {
-  std::string path = resolveName(name);
+int hostOpenInput(const std::string& path, HostHandle& handle, FileIdentity& identity) {
+  int code;
+  if (injectedFault("open", path, code)) return code;
   // Without waiting: a FIFO with no writer must not hold the run at the open.
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return codeForError(errno, path);
@@ -171,62 +127,92 @@ int hostOpenInput(std::string_view name, HostHandle& opened, FileIdentity& ident
     close(fd);
     return ACCESS_DENIED;
   }
-  opened = fd;
+  handle = fd;
   identity = identityOf(info);
+  traceOpened(handle, path);
   return 0;
 }
 
-// ---- Names as a whole --------------------------------------------------------------
-
-int deleteFile(std::string_view name) {
+int hostCreate(const std::string& path, HostHandle& handle) {
   int code;
-  if (injectedFault("delete", 0, name, code)) return code;
-  std::string path = resolveName(name);
-  if (isRefused(mapName(name), path)) return ACCESS_DENIED;
-  if (unlink(path.c_str()) != 0) return codeForError(errno, path);
+  if (injectedFault("create", path, code)) return code;
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return codeForError(errno, path);
+  handle = fd;
+  traceOpened(handle, path);
   return 0;
 }
 
-int renameFile(std::string_view from, std::string_view to) {
+int hostRead(HostHandle handle, unsigned char* buffer, std::size_t capacity, std::size_t& got) {
+  got = 0;
   int code;
-  if (injectedFault("rename", 0, from, code, to)) return code;
-  std::string source = resolveName(from);
-  std::string target = resolveName(to);
-  if (isRefused(mapName(from), source) || isRefused(mapName(to), target)) return ACCESS_DENIED;
-  struct stat sourceInfo, targetInfo;
-  if (lstat(source.c_str(), &sourceInfo) != 0) return codeForError(errno, source);
-  // As on DOS, a rename never replaces another file.
-  if (lstat(target.c_str(), &targetInfo) == 0 &&
-      !(sourceInfo.st_dev == targetInfo.st_dev && sourceInfo.st_ino == targetInfo.st_ino))
+  if (injectedFault("read", handle, {}, code, &capacity)) return code;
+  ssize_t n;
+  do {
+    n = read(static_cast<int>(handle), buffer, capacity);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return READ_ERROR;
+  got = static_cast<std::size_t>(n);
+  return 0;
+}
+
+int hostWrite(HostHandle handle, const unsigned char* bytes, std::size_t count,
+              std::size_t& written) {
+  written = 0;
+  int code;
+  if (injectedFault("write", handle, {reinterpret_cast<const char*>(bytes), count}, code, &count))
+    return code;
+  ssize_t n;
+  do {
+    n = write(static_cast<int>(handle), bytes, count);
+  } while (n < 0 && errno == EINTR);
+  if (n <= 0) return WRITE_ERROR;
+  written = static_cast<std::size_t>(n);
+  return 0;
+}
+
+int hostClose(HostHandle handle) {
+  int code;
+  if (injectedFault("close", handle, {}, code)) return code;
+  return close(static_cast<int>(handle)) == 0 ? 0 : WRITE_ERROR;
+}
+
+int hostDelete(const std::string& path) {
+  int code;
+  if (injectedFault("delete", path, code)) return code;
+  return unlink(path.c_str()) == 0 ? 0 : codeForError(errno, path);
+}
+
+int hostRename(const std::string& from, const std::string& to) {
+  int code;
+  if (injectedFault("rename", from, code, to)) return code;
+  struct stat fromInfo, toInfo;
+  if (lstat(from.c_str(), &fromInfo) != 0) return codeForError(errno, from);
+  if (lstat(to.c_str(), &toInfo) == 0 &&
+      !(fromInfo.st_dev == toInfo.st_dev && fromInfo.st_ino == toInfo.st_ino))
     return ACCESS_DENIED;
-  if (rename(source.c_str(), target.c_str()) != 0) return codeForError(errno, target);
-  return 0;
+  return rename(from.c_str(), to.c_str()) == 0 ? 0 : codeForError(errno, to);
 }
 
-bool directoryEntryExists(std::string_view pattern) {
-  std::string mapped = mapName(pattern);
-  std::string_view last = lastComponent(mapped);
-  if (last.empty()) return false;
+bool hostIdentity(const std::string& path, FileIdentity& identity) {
   struct stat info;
-  if (last.find_first_of("*?") == std::string_view::npos)
-    return lstat(resolveMapped(mapped).c_str(), &info) == 0;
-  std::string folder = resolveMapped(mapped.substr(0, mapped.size() - last.size()));
+  if (stat(path.c_str(), &info) != 0) return false;
+  identity = identityOf(info);
+  return true;
+}
+
+bool hostEntryExists(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0;
+}
+
+bool hostListFolder(const std::string& folder, std::vector<std::string>& names) {
   DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
   if (dir == nullptr) return false;
-  bool found = false;
   while (dirent* entry = readdir(dir)) {
-    std::string_view entryName(entry->d_name);
-    if (entryName == "." || entryName == "..") continue;
-    if (wildcardMatch(last, entryName)) {
-      found = true;
-      break;
-    }
+    std::string_view name(entry->d_name);
+    if (name != "." && name != "..") names.emplace_back(name);
   }
   closedir(dir);
-  return found;
-}
-
-void protectInputFile(std::string_view name) {
-  FileIdentity identity;
-  if (hostIdentity(resolveName(name), identity)) protectIdentity(identity);
+  return true;
 }
