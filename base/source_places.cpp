@@ -17,8 +17,8 @@ uint8_t registerPlaceFile(std::string_view name) {
 }
 
 SourcePlace reportPlace() {
-  int location = state.reportLocation;
-  if (location >= 0 && location < CODE_IMAGE_SIZE) return state.cellPlace[location + 1];
+  int cell = state.reportCell;
+  if (cell >= 1 && cell <= CODE_IMAGE_SIZE) return state.cellPlace[cell];
   return state.currentPlace;
 }
 
@@ -44,6 +44,6 @@ void echoReportAt(SourcePlace place, ReportKind kind, std::string_view text) {
   writeStandardError(std::string_view(line, static_cast<std::size_t>(p - line)));
 }
 
-void echoReport(ReportKind kind, std::string_view text) {
-  if (state.gnuErrorsSwitch) echoReportAt(reportPlace(), kind, text);
+void echoReportAtItsPlace(ReportKind kind, std::string_view text) {
+  echoReportAt(reportPlace(), kind, text);
 }

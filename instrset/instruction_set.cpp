@@ -187,6 +187,18 @@ void loadInstructionSet() {
   indexInstructionTable();
 }
 
+bool findInstructionSet(FixedText<255>& name) {
+  FileName onPath{};
+  if (fileExists(INSTRUCTION_SET_NAME)) {
+    name = makeText<255>(INSTRUCTION_SET_NAME);
+  } else if (findOnPath(onPath)) {
+    name = makeText<255>(textView(onPath));
+  } else if (!findBesideProgram(name)) {
+    return false;
+  }
+  return true;
+}
+
 bool addInstructionEntry(std::string_view line) {
   FieldList fields{};
   if (!splitFields(line, fields)) return true;

@@ -19,6 +19,9 @@ void loadInstructionSet();
 // No output of the run may be written under the instruction set's name, in any folder:
 // called before the command line creates its files.
 void protectInstructionSet();
+// Where loadInstructionSet would find INSTR.SET, for the tools that read a set of their
+// own: false when it is nowhere.
+bool findInstructionSet(FixedText<255>& name);
 
 // The texts of entry i of the instruction table.
 inline const FieldText& mnemonicOf(int i) { return state.instructionTable[i].fields.field[1]; }

@@ -121,7 +121,7 @@ int plainByteValue(const CodeCell& cell) {
 // A cell that may be a jump, a call or a label reference: checked, patched and
 // resolved; gives its value.
 int resolvedValue(CodeCell& text, int location) {
-  state.reportLocation = static_cast<int16_t>(location);  // for --gnu-errors
+  state.reportCell = static_cast<int16_t>(location + 1);  // for --gnu-errors
   if (location < state.locationCounter && state.dataCell[location + 1]) {
     resolveDataReference(text);
     return cellValue(text);
@@ -208,7 +208,7 @@ void clearBinaryImage() { state.binaryImage = BinaryImage{}; }
 void writeObjectFile() {
   state.outputAddress = state.originAddress;
   while (state.outputAddress <= state.locationCounter) writeRecord();
-  state.reportLocation = -1;
+  state.reportCell = 0;
   writeFileLine(state.objectFile, ":00000001FF");
   checkFileOperation(closeTextOutput(state.objectFile));
   if (state.hexDumpFileOpen) {

@@ -169,10 +169,10 @@ void storeCells(const EncodedInstruction& code) {
   int cells = isEmpty(code.operand) ? 1 : 2;
   if (!roomInCodeImage(cells)) return;
   storeCell(state.codeImage[++state.locationCounter], code.opcode);
-  state.cellPlace[state.locationCounter] = state.currentPlace;
+  noteCellPlace(state.locationCounter);
   if (cells == 2) {
     storeCell(state.codeImage[++state.locationCounter], code.operand);
-    state.cellPlace[state.locationCounter] = state.currentPlace;
+    noteCellPlace(state.locationCounter);
   }
 }
 

@@ -16,6 +16,7 @@ set(TAVIR_PORTABLE_UNIT_TESTS
   unit/statements/data_statement_test.cpp
   unit/statements/strict_checks_test.cpp
   unit/output/outputs_test.cpp
+  unit/dis/disassembler_test.cpp
   support/screen_capture.cpp)
 
 # The platform layer on its own: real files in temporary folders.
