@@ -32,7 +32,7 @@ void initialiseState() {
   state.sourceLinesRead = state.includeLinesRead = 0;
   state.includePlaceFile = 0;
   state.placeFileCount = 0;
-  state.reportLocation = -1;
+  state.reportCell = 0;
   state.dataStored = false;
   std::memset(state.dataCell, 0, sizeof state.dataCell);
   std::memset(state.dataReferenceLine, 0, sizeof state.dataReferenceLine);

@@ -146,13 +146,13 @@ struct AssemblerState {
   bool screenLineOpen;              // the screen line has text but no line end yet
   // The places of statements: of the line being assembled, of the statement that
   // stored each cell (cell k as in codeImage), and of each symbol's first use and
-  // definition. reportLocation is the location whose cell the second phase is
-  // writing, or -1.
+  // definition. reportCell is the cell that the second phase is writing (location
+  // + 1), or 0.
   SourcePlace currentPlace;
   int32_t sourceLinesRead, includeLinesRead;
   uint8_t includePlaceFile;
   uint8_t placeFileCount;
-  int16_t reportLocation;
+  int16_t reportCell;
   FileName placeFileNames[MAX_PLACE_FILES];  // as the host names them
   SourcePlace cellPlace[CODE_IMAGE_SIZE + 1];
   SymbolHistory symbolHistory[MAX_SYMBOLS + 1];

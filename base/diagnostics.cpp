@@ -81,7 +81,8 @@ void lineReference() {
     if (state.screenLineOpen) screenLineEnd();  // the report stands on a line of its own
     screenWrite(textView(line));
     screenLineEnd();
-    echoReport(ReportKind::ERROR, textView(line));
+    // No place: the statement of the last report need not be the one that failed.
+    echoReportAt(SourcePlace{}, ReportKind::ERROR, textView(line));
   }
   endProcess(code);
 }

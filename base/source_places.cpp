@@ -3,7 +3,7 @@
 #include "base/number_text.h"
 #include "platform/console.h"
 #include "platform/files.h"
-#include "platform/process.h"
+#include "platform/whole_files.h"
 
 uint8_t registerPlaceFile(std::string_view name) {
   FileName hostName{};
@@ -17,8 +17,8 @@ uint8_t registerPlaceFile(std::string_view name) {
 }
 
 SourcePlace reportPlace() {
-  int location = state.reportLocation;
-  if (location >= 0 && location < CODE_IMAGE_SIZE) return state.cellPlace[location + 1];
+  int cell = state.reportCell;
+  if (cell >= 1 && cell <= CODE_IMAGE_SIZE) return state.cellPlace[cell];
   return state.currentPlace;
 }
 
@@ -41,9 +41,10 @@ void echoReportAt(SourcePlace place, ReportKind kind, std::string_view text) {
   p = putText(p, text);
   *p++ = '\n';
   screenFlush();  // what the screen has shown comes first where both go to one place
-  writeStandardError(std::string_view(line, static_cast<std::size_t>(p - line)));
+  // A failure is not reported: the screen has shown the report already.
+  writeErrorStream(std::string_view(line, static_cast<std::size_t>(p - line)));
 }
 
-void echoReport(ReportKind kind, std::string_view text) {
-  if (state.gnuErrorsSwitch) echoReportAt(reportPlace(), kind, text);
+void echoReportAtItsPlace(ReportKind kind, std::string_view text) {
+  echoReportAt(reportPlace(), kind, text);
 }

@@ -14,8 +14,10 @@ enum class ReportKind { ERROR, WARNING, NOTE };
 // A name already known gives its number again.
 uint8_t registerPlaceFile(std::string_view name);
 // A line has been read from the source (or, with `fromInclude`, the include file):
-// it becomes the place of what is reported until the next one.
+// it becomes the place of what is reported until the next one. Only the reports on
+// standard error name places, so without --gnu-errors none is kept.
 inline void countPhysicalLine(bool fromInclude) {
+  if (!state.gnuErrorsSwitch) return;
   if (fromInclude) {
     state.currentPlace = SourcePlace{++state.includeLinesRead, state.includePlaceFile};
   } else {
@@ -26,6 +28,14 @@ inline void countPhysicalLine(bool fromInclude) {
 // the second phase, else the line being assembled.
 SourcePlace reportPlace();
 
+// The place of a cell that the first phase stores now.
+inline void noteCellPlace(int cell) {
+  if (state.gnuErrorsSwitch) state.cellPlace[cell] = state.currentPlace;
+}
+
 // With --gnu-errors, the report on standard error at its place; nothing without.
-void echoReport(ReportKind kind, std::string_view text);
+void echoReportAtItsPlace(ReportKind kind, std::string_view text);
+inline void echoReport(ReportKind kind, std::string_view text) {
+  if (state.gnuErrorsSwitch) echoReportAtItsPlace(kind, text);
+}
 void echoReportAt(SourcePlace place, ReportKind kind, std::string_view text);

@@ -121,7 +121,7 @@ int plainByteValue(const CodeCell& cell) {
 // A cell that may be a jump, a call or a label reference: checked, patched and
 // resolved; gives its value.
 int resolvedValue(CodeCell& text, int location) {
-  state.reportLocation = static_cast<int16_t>(location);  // for --gnu-errors
+  state.reportCell = static_cast<int16_t>(location + 1);  // for --gnu-errors
   if (location < state.locationCounter && state.dataCell[location + 1]) {
     resolveDataReference(text);
     return cellValue(text);
@@ -133,8 +133,8 @@ int resolvedValue(CodeCell& text, int location) {
 }
 
 // One location's cell into the record and the hex-dump line (built whether or not the
-// hex dump is written); gives its value. `cells` is read once for the record: the
-// character stores would otherwise make it be read anew for each byte.
+// hex dump is written); gives its value. Locations from `cells`, the number of cells
+// stored, on are 00.
 int putLocation(int location, int cells, char*& object, char*& hexDump) {
   CodeCell text = location < cells ? state.codeImage[location + 1] : CodeCell{2, {'0', '0'}};
   int value = plainByteValue(text);
@@ -208,7 +208,7 @@ void clearBinaryImage() { state.binaryImage = BinaryImage{}; }
 void writeObjectFile() {
   state.outputAddress = state.originAddress;
   while (state.outputAddress <= state.locationCounter) writeRecord();
-  state.reportLocation = -1;
+  state.reportCell = 0;
   writeFileLine(state.objectFile, ":00000001FF");
   checkFileOperation(closeTextOutput(state.objectFile));
   if (state.hexDumpFileOpen) {

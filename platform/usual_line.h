@@ -1,5 +1,5 @@
-// The short read of the usual text line: one that lies whole in the input's buffer,
-// fits the caller's line and holds no Ctrl-Z. It is expanded where lines are read
+// The short read of the usual text line: one that lies whole in the input's buffer
+// and fits the caller's line. It is expanded where lines are read
 // (readTextLineUnlessAtEnd, platform/files.h); every other line takes the file
 // layer's general read.
 #pragma once
@@ -14,8 +14,9 @@ constexpr int SLOT_COUNT = 16;  // usable slots 1 to 16; slot 0 means "no file"
 
 // An open input's buffer as the short read sees it. `position` is the file layer's
 // own read position (the short read advances it); `scanEnd` bounds the bytes the
-// short read may look at. All zero while no short read may be taken: the slot is not
-// an open input, or it has ended.
+// short read may look at: the data before a Ctrl-Z, but for its last byte. All
+// zero while no short read may be taken: the slot is not an open input, or it has
+// ended.
 struct InputWindow {
   const unsigned char* bytes;
   std::size_t* position;
@@ -38,7 +39,7 @@ inline bool takeUsualLine(int32_t slot, char* line, std::size_t capacity, std::s
   std::size_t room = scanEnd - *position;
   std::size_t blocks = (room < capacity ? room : capacity) / 16;
   std::size_t at = findLineBreakInBlocks(start, blocks, '\r', line);
-  if (at == blocks * 16 || start[at] == CTRL_Z) return false;
+  if (at == blocks * 16) return false;
   length = at;
   at += std::memcmp(start + at, "\r\n", 2) == 0 ? 2 : 1;
   *position += at;

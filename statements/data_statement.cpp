@@ -5,6 +5,7 @@
 
 #include "base/checked_files.h"
 #include "base/diagnostics.h"
+#include "base/source_places.h"
 #include "base/text_helpers.h"
 #include "instrset/instruction_set.h"
 #include "statements/expressions.h"
@@ -223,7 +224,7 @@ void storeData(const DataBytes& bytes) {
     int cell = ++state.locationCounter;
     state.codeImage[cell] = bytes.cell[k];
     state.dataCell[cell] = true;
-    state.cellPlace[cell] = state.currentPlace;
+    noteCellPlace(cell);
   }
   if (bytes.count != 0) state.dataStored = true;
 }

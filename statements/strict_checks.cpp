@@ -46,8 +46,9 @@ void reportDefinedAgain(int index, const FieldText& name) {
 
 }  // namespace
 
-void checkStatementFields(std::string_view codePart, std::string_view raw, const FieldList& fields) {
-  if (!state.strictSwitch || isDataStatement(fields)) return;  // its items are read whole
+void checkStatementFieldsStrictly(std::string_view codePart, std::string_view raw,
+                                  const FieldList& fields) {
+  if (isDataStatement(fields)) return;  // its items are read whole
   // The fields hold every character that is not a blank unless something was cut.
   std::size_t kept = 0, written = 0;
   for (int i = 1; i <= FIELD_COUNT; ++i) kept += fields.field[i].length;
@@ -78,8 +79,7 @@ void checkConstantName(const FieldText& name) {
   }
 }
 
-void checkLabelName(const FieldText& name) {
-  if (!state.strictSwitch) return;
+void checkLabelNameStrictly(const FieldText& name) {
   reportTooShort(name);
   SymbolLookup known = findSymbol(name);
   if (known.found && state.symbolHistory[known.index].definedStatement != 0)
@@ -94,8 +94,8 @@ void checkOrigin(int address, const FieldText& written) {
   reportError(textView(message), textView(written));
 }
 
-void checkJumpTarget(const FieldText& operand, const FieldText& written) {
-  if (!state.strictSwitch || isEmpty(operand) || operand.bytes[0] == '^') return;
+void checkJumpTargetStrictly(const FieldText& operand, const FieldText& written) {
+  if (isEmpty(operand) || operand.bytes[0] == '^') return;
   if ((state.locationCounter + 1) / 256 != 0)
     reportError("Jump to a number outside page 0 >>> ", textView(written));
 }

@@ -11,7 +11,7 @@ int freeSlot() {
 }
 
 void claimSlot(int index, SlotKind kind, HostHandle handle, FileIdentity identity) {
-  slots[index] = Slot{kind, handle, 0, 0, false, false, identity};
+  slots[index] = Slot{kind, handle, 0, 0, false, false, false, identity};
   usualLineWindows[index] = InputWindow{};
 }
 
@@ -25,7 +25,7 @@ void releaseSlot(int32_t index) {
   usualLineWindows[index] = InputWindow{};
 }
 
-// The usual line may look at every byte but the buffer's last, so that the byte
+// The usual line may look at every byte of the data but the last, so that the byte
 // after a carriage return can always be looked at too.
 void showWindow(int32_t index) {
   Slot& slot = slots[index];

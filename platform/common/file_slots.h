@@ -18,7 +18,8 @@ struct Slot {
   HostHandle handle;
   std::size_t position;   // next byte to read
   std::size_t filled;     // bytes held in the buffer
-  bool ended;             // physical end or Ctrl-Z reached
+  bool ended;             // every line read: the physical end or a Ctrl-Z reached
+  bool lastBuffer;        // the buffer ends at a Ctrl-Z, left out of `filled`
   bool failed;            // a flush failed: the output is lost
   FileIdentity identity;  // of an input, for the protection of the run's inputs
 };

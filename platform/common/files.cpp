@@ -57,7 +57,8 @@ inline int appendOutput(int32_t index, std::string_view text) {
   return 0;
 }
 
-// Fills the input buffer anew; reaching the physical end ends the input.
+// Fills the input buffer anew. The physical end ends the input; a Ctrl-Z ends the
+// buffer's data where it stands, and the input once that is read.
 [[gnu::noinline]] int refillInput(int32_t index) {
   Slot& slot = slots[index];
   std::size_t got = 0;
@@ -66,13 +67,25 @@ inline int appendOutput(int32_t index, std::string_view text) {
   slot.position = 0;
   slot.filled = got;
   if (got == 0) slot.ended = true;
+  if (const void* z = std::memchr(buffers[index], CTRL_Z, got)) {
+    slot.filled = static_cast<std::size_t>(static_cast<const unsigned char*>(z) - buffers[index]);
+    slot.lastBuffer = true;
+  }
   showWindow(index);
   return 0;
 }
 
-void endInput(int32_t index) {
-  slots[index].ended = true;
+// Gives the input a byte to read, unless it is at its end.
+inline int fillIfEmpty(int32_t index) {
+  Slot& slot = slots[index];
+  if (slot.ended || slot.position < slot.filled) return 0;
+  if (!slot.lastBuffer) {
+    int code = refillInput(index);
+    if (code != 0 || slot.ended || slot.position < slot.filled) return code;
+  }
+  slot.ended = true;
   showWindow(index);
+  return 0;
 }
 
 int closeSlot(int32_t& handle, SlotKind kind) {
@@ -117,17 +130,11 @@ int readAnyTextLineUnlessAtEnd(TextInputFile& file, char* line, std::size_t capa
   Slot* slot = openSlot(file.slot, SlotKind::TEXT_INPUT);
   if (slot == nullptr) return INVALID_HANDLE;
   unsigned char* buffer = buffers[file.slot];
-  int code;
-  if (!slot->ended && slot->position == slot->filled && (code = refillInput(file.slot)) != 0)
-    return code;
-  if (!slot->ended && buffer[slot->position] == CTRL_Z) endInput(file.slot);
+  int code = fillIfEmpty(file.slot);
+  if (code != 0) return code;
   atEnd = slot->ended;
   while (!slot->ended) {
-    if (slot->position == slot->filled) {
-      if ((code = refillInput(file.slot)) != 0) return code;
-      continue;
-    }
-    // Take the run of ordinary characters up to the next line end or Ctrl-Z.
+    // Take the run of ordinary characters up to the next line end.
     const unsigned char* start = buffer + slot->position;
     const unsigned char* stop = buffer + slot->filled;
     const unsigned char* p = findLineBreak(start, stop, '\r');
@@ -136,16 +143,15 @@ int readAnyTextLineUnlessAtEnd(TextInputFile& file, char* line, std::size_t capa
     if (keep > 0) std::memcpy(line + length, start, keep);
     length += keep;
     slot->position += run;
-    if (p == stop) continue;
-    if (*p == CTRL_Z) {
-      endInput(file.slot);
-      break;
+    if (p == stop) {
+      if ((code = fillIfEmpty(file.slot)) != 0) return code;
+      continue;
     }
     ++slot->position;
     if (*p == '\r') {
       // A line feed right after the carriage return belongs to the same line end,
       // even when it only arrives with the next buffer.
-      if (slot->position == slot->filled && (code = refillInput(file.slot)) != 0) return code;
+      if ((code = fillIfEmpty(file.slot)) != 0) return code;
       if (slot->position < slot->filled && buffer[slot->position] == '\n') ++slot->position;
     }
     break;

@@ -6,8 +6,8 @@ repository or its own assembler gives), and nothing after them.
 
 The programs are not kept in this repository (their code is their authors'): they lie
 in a folder of their own, named when the build is configured (TAVIR_REAL_PROGRAMS),
-as NAME.ASM converted for TAVIR beside NAME.REF. A program of the table below that is
-missing from the folder is named and skipped.
+as NAME.ASM converted for TAVIR beside NAME.REF; NAME.SET beside them, when there is
+one, holds the instruction set to assemble it with (by default the project's INSTR.SET).
 
 usage: check_real_programs.py TAVIR PROJECT_SOURCE_DIR PROGRAM_FOLDER"""
 
@@ -21,15 +21,6 @@ from intelhex import IntelHex
 
 IMAGE_SIZE = 2096
 
-# name, the instruction set it is written for (copied as INSTR.SET beside it)
-PROGRAMS = [
-    ("ALARM", "INSTR.SET"),
-    ("PWMCTL", "INSTR.SET"),
-    ("METRONOM", "sets/UPI41.SET"),
-    ("CLOCK42", "sets/UPI41.SET"),
-]
-
-
 def first_difference(want, got):
     for i in range(max(len(want), len(got))):
         a = want[i] if i < len(want) else None
@@ -40,11 +31,11 @@ def first_difference(want, got):
     return None
 
 
-def check(tavir, source_dir, examples, name, instruction_set):
+def check(tavir, examples, name, instruction_set):
     reference = open(os.path.join(examples, name + ".REF"), "rb").read()
     with tempfile.TemporaryDirectory(prefix="tavir-real-") as work:
         shutil.copy(os.path.join(examples, name + ".ASM"), work)
-        shutil.copy(os.path.join(source_dir, instruction_set), os.path.join(work, "INSTR.SET"))
+        shutil.copy(instruction_set, os.path.join(work, "INSTR.SET"))
         run = subprocess.run([tavir, name, "-b"], cwd=work, capture_output=True, text=True,
                              env={"PATH": "/usr/bin:/bin"}, stdin=subprocess.DEVNULL)
         if run.returncode != 0 or "no errors detected" not in run.stdout:
@@ -74,19 +65,24 @@ def main():
         print(__doc__.strip().splitlines()[-1], file=sys.stderr)
         return 2
     tavir, source_dir, examples = os.path.abspath(sys.argv[1]), sys.argv[2], sys.argv[3]
+    names = sorted(entry[:-4] for entry in os.listdir(examples)
+                   if entry.endswith(".ASM") and os.path.isfile(os.path.join(examples, entry[:-4] + ".REF")))
+    if not names:
+        print(f"no NAME.ASM with its NAME.REF in {examples}")
+        return 1
     failures = checked = 0
-    for name, instruction_set in PROGRAMS:
-        if not all(os.path.isfile(os.path.join(examples, name + ending))
-                   for ending in (".ASM", ".REF")):
-            print(f"--   {name}: not in {examples}")
-            continue
+    for name in names:
+        instruction_set = os.path.join(examples, name + ".SET")
+        if not os.path.isfile(instruction_set):
+            instruction_set = os.path.join(source_dir, "INSTR.SET")
         checked += 1
-        problem = check(tavir, source_dir, examples, name, instruction_set)
+        problem = check(tavir, examples, name, instruction_set)
+        shown = os.path.basename(instruction_set)
         if problem:
             failures += 1
-            print(f"FAIL {name} ({instruction_set}): {problem}")
+            print(f"FAIL {name} ({shown}): {problem}")
         else:
-            print(f"ok   {name} ({instruction_set}): byte for byte")
+            print(f"ok   {name} ({shown}): byte for byte")
     print(f"{checked - failures} of {checked} real programs rebuilt byte for byte")
     return 1 if failures else 0
 

@@ -12,7 +12,7 @@ write error." and exit status 101, leave every file holding exactly what the run
 own writes put there, and close the error listing and the listing on the way out,
 so that what was written to them reaches the file. One scenario lets each read and
 write take only a few bytes, so that failures fall inside lines and the buffers end
-anywhere. No run may crash, hang or print on standard error (where the sanitizers
+anywhere, its inputs ending at a Ctrl-Z. No run may crash, hang or print on standard error (where the sanitizers
 report).
 
 usage: fault_sweep.py TAVIR_FAULTY
@@ -319,8 +319,11 @@ SWEEPS = [
           {"PROG.WRK": OLD_WORK_FILE}, CLEAN_TESTED),
     Sweep("clean run with data, all switches", ["prog", "-w", "-e", "-l", "-h", "-b"],
           WITH_DATA, {"PROG.WRK": OLD_WORK_FILE}, CLEAN_TESTED),
+    # The first program, its files ended by a Ctrl-Z with bytes after it.
     Sweep("clean run, all switches, 7 bytes a read or write", ["prog", "-w", "-e", "-l", "-h", "-b"],
-          INPUTS, {"PROG.WRK": OLD_WORK_FILE}, CLEAN_TESTED, chunk=7),
+          {**INPUTS, "PROG.ASM": (PROGRAM + "\x1a" + BAD_LINE).encode(),
+           "SUB.INC": (INCLUDED + "\x1a").encode()},
+          {"PROG.WRK": OLD_WORK_FILE}, CLEAN_TESTED, chunk=7),
     Sweep("run stopped at the error gate", ["prog", "-w", "-e", "-l"],
           {**INPUTS, "PROG.ASM": (PROGRAM + BAD_LINE).encode()}, {}, GATE_TESTED),
 ]
@@ -335,6 +338,9 @@ def main():
             os.mkdir(sweep_work)
             count = sweep.start(sweep_work)
             total += count
+            if sweep.env:  # short reads and writes, and a Ctrl-Z, change nothing written
+                assert (sweep.clean_screen, sweep.clean_files) == \
+                    (SWEEPS[0].clean_screen, SWEEPS[0].clean_files), sweep.title
             seen = {op for op in sweep.named}
             for op in sweep.tested:
                 assert op in seen, f"{sweep.title}: no operation {op} in the run"
