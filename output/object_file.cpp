@@ -133,8 +133,8 @@ int resolvedValue(CodeCell& text, int location) {
 }
 
 // One location's cell into the record and the hex-dump line (built whether or not the
-// hex dump is written); gives its value. `cells` is read once for the record: the
-// character stores would otherwise make it be read anew for each byte.
+// hex dump is written); gives its value. Locations from `cells`, the number of cells
+// stored, on are 00.
 int putLocation(int location, int cells, char*& object, char*& hexDump) {
   CodeCell text = location < cells ? state.codeImage[location + 1] : CodeCell{2, {'0', '0'}};
   int value = plainByteValue(text);
