@@ -100,7 +100,7 @@ void writeInstruction(const Disassembly& d, int location, SourceText& source) {
   LineText line{};
   startLine(d, location, line);
   appendText(line, mnemonicOf(d.map, ins.opcode));
-  FieldText operand = operandText(d, location, ins);
+  FieldText operand = operandText(d, ins);
   if (!isEmpty(operand)) {
     padTo(line, OPERAND_COLUMN);
     appendText(line, textView(operand));
@@ -110,7 +110,7 @@ void writeInstruction(const Disassembly& d, int location, SourceText& source) {
   appendText(line, textView(addressText(location)));
   appendBytes(d, location, ins.form.length, line);
   // A target outside the image has its label at the same bits in the first half.
-  if (ins.target >= 0 && labelLocationFor(d, location, ins) != ins.target) {
+  if (ins.target >= 0 && labelLocationFor(d, ins) != ins.target) {
     appendText(line, "  to ");
     appendText(line, textView(addressText(ins.target)));
   }

@@ -22,10 +22,6 @@ bool searchPathByName();
 // on Windows); empty if unknown.
 std::string_view executableFolder();
 
-// Writes the text to standard error at once. A failure is ignored: standard error
-// carries a copy of reports that the screen has shown already.
-void writeStandardError(std::string_view text);
-
 using ExitHandler = void (*)();
 // Installs a handler that runs when the process ends; gives the one it replaces.
 ExitHandler installExitHandler(ExitHandler handler);
