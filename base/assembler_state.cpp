@@ -26,4 +26,5 @@ void initialiseState() {
   state.workSwitch = state.errorSwitch = state.binarySwitch = false;
   state.labelSwitch = state.hexSwitch = false;
   state.codeImageOverflowReported = false;
+  state.unfinishedOutputs = 0;
 }

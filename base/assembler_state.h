@@ -95,6 +95,7 @@ struct AssemblerState {
   bool errorFileOpen, listingFileOpen, includeActive;
   bool hexDumpFileOpen, labelFileOpen, binaryFileOpen;
   bool codeImageOverflowReported;  // "Program too large" is said once per run
+  uint8_t unfinishedOutputs;       // the UnfinishedOutput bits of outputs not yet whole
 
   InstructionEntry instructionTable[MAX_INSTRUCTIONS + 1];  // 1 to instructionCount
   Symbol symbolTable[MAX_SYMBOLS + 1];                      // 1 to symbolCount
@@ -103,6 +104,7 @@ struct AssemblerState {
   TextInputFile sourceFile, includeFile;
   TextOutputFile errorFile, listingFile, objectFile, hexDumpFile;
   TextOutputFile labelFile;  // open only inside the second phase
+  TextInputFile temporaryListing;  // read back only while the work file is written
 
   InstructionIndex instructionIndex;  // rebuilt whenever the table is loaded
   SymbolIndex symbolIndex;            // emptied with the symbol table

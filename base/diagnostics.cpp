@@ -7,6 +7,7 @@
 #endif
 
 #include "base/assembler_state.h"
+#include "base/checked_files.h"
 #include "platform/console.h"
 #include "platform/process.h"
 
@@ -83,6 +84,8 @@ void lineReference() {
     screenWrite(textView(line));
     screenLineEnd();
   }
+  // Also where the run was already on its abort road, whose exit handler is gone.
+  removeUnfinishedOutputs();
   endProcess(code);
 }
 

@@ -120,6 +120,7 @@ void reportUnresolved(const Symbol& symbol) {
 void createHexDumpFile() {
   state.hexDumpFileOpen =
       reportFileError(createTextOutput(state.hexDumpFile, textView(state.hexDumpFileName)));
+  if (state.hexDumpFileOpen) outputStarted(HEX_DUMP);
   if (!state.hexDumpFileOpen) {
     screenText("Error opening ASCII HEX file for output: ");
     screenLine(textView(state.hexDumpFileName));
@@ -128,6 +129,7 @@ void createHexDumpFile() {
 
 void openObjectFile() {
   checkFileOperation(createTextOutput(state.objectFile, textView(state.objectFileName)));
+  outputStarted(OBJECT_FILE);
 }
 
 // The label listing's two sections, with every unresolved label reported where its
@@ -138,6 +140,7 @@ void checkLabels() {
   if (state.labelSwitch) {
     state.labelFileOpen =
         reportFileError(createTextOutput(state.labelFile, textView(state.labelFileName)));
+    if (state.labelFileOpen) outputStarted(LABEL_LISTING);
     if (state.labelFileOpen) putCellSection(block);
   }
   for (int i = 1; i <= state.symbolCount; ++i) {
@@ -156,6 +159,7 @@ void checkLabels() {
   if (state.labelFileOpen) {
     sendBlock(block);
     checkFileOperation(closeTextOutput(state.labelFile));
+    outputFinished(LABEL_LISTING);
     state.labelFileOpen = false;
   }
 }

@@ -187,6 +187,18 @@ int deleteFile(std::string_view name) {
   return 0;
 }
 
+int removeUnfinishedFile(std::string_view name) {
+  int code;
+  if (injectedFault("delete", 0, name, code)) return code;
+  std::string path = resolveName(name);
+  if (isRefused(mapName(name), path)) return ACCESS_DENIED;
+  struct stat info;
+  if (lstat(path.c_str(), &info) != 0) return codeForError(errno, path);
+  if (!S_ISREG(info.st_mode)) return ACCESS_DENIED;
+  if (unlink(path.c_str()) != 0) return codeForError(errno, path);
+  return 0;
+}
+
 int renameFile(std::string_view from, std::string_view to) {
   int code;
   if (injectedFault("rename", 0, from, code, to)) return code;

@@ -156,6 +156,20 @@ int deleteFile(std::string_view name) {
   return 0;
 }
 
+int removeUnfinishedFile(std::string_view name) {
+  int code;
+  if (injectedFault("delete", 0, name, code)) return code;
+  if (name.empty()) return FILE_NOT_FOUND;
+  if (isRefusedName(name)) return ACCESS_DENIED;
+  std::string path(name);
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return codeForLastError();
+  if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE))
+    return ACCESS_DENIED;
+  if (!DeleteFileA(path.c_str())) return codeForLastError();
+  return 0;
+}
+
 int renameFile(std::string_view from, std::string_view to) {
   int code;
   if (injectedFault("rename", 0, from, code, to)) return code;

@@ -5,10 +5,12 @@ For each scenario the fault-injection build runs the assembly once with
 TAVIR_TRACE_FILE, which gets one line per file operation, then again for every
 n = 1 .. N with TAVIR_FAIL_AT=n. An operation whose failure the program tests has its own
 outcome in the scenario's table, keyed by (kind, file name); every other failure
-must give the one line "Fatal error 101: Disk write error.", exit status 101, and
-leave the error listing, the listing and the label listing holding exactly what was
-written to them before. No run may crash, hang or print on standard error (where
-the sanitizers report).
+must give the one line "Fatal error 101: Disk write error.", exit status 101, leave
+the error listing (a report) holding exactly what was written to it before, every
+output that was already closed as it was, and no output that was not yet whole: no
+temporary listing, and no work file, label listing, object file, hex dump or image
+still being written. No run may crash, hang or print on standard error (where the
+sanitizers report).
 
 usage: fault_sweep.py TAVIR_FAULTY
 """
@@ -51,9 +53,10 @@ BAD_LINE = "      FOO BAR BAZ\r\n"
 INPUTS = {"INSTR.SET": INSTR_SET.encode(), "PROG.ASM": PROGRAM.encode(),
           "SUB.INC": INCLUDED.encode()}
 
-# Outputs that the program closes on every way out; the object file and the hex
-# dump are closed only at a normal end, so after a fatal error they may hold less.
-KEPT_WHOLE = {"PROG.ERR", "PROG.TMP", "PROG.WRK", "PROG.LAB", "PROG.BIN"}
+# The error listing is a report: it keeps what was written to it on every way out.
+REPORTS = {"PROG.ERR"}
+# The temporary listing is never left behind, whether it was closed or not.
+TEMPORARY = {"PROG.TMP"}
 
 
 def run(binary, folder, args, extra_env):
@@ -210,18 +213,19 @@ class Sweep:
         if status != code:
             self.fail(n, what, f"status {status}, wanted {code}")
         model = files_after(self.ops, self.named, self.old_files, n - 1)
+        # What must be left: the reports, and every output that was whole (closed)
+        # before the failure; an output still being written, and the temporary
+        # listing, are removed.
+        kept = {name: want for name, (want, closed) in model.items()
+                if name in REPORTS or (closed and name not in TEMPORARY)}
         for name in sorted(set(left) | set(model)):
-            if name not in model:
-                self.fail(n, what, f"unexpected file {name}")
-            elif name not in left:
+            if name not in kept and name in left:
+                self.fail(n, what, f"file {name} left behind: {left[name]!r}"
+                          + ("" if name in model else " (never written)"))
+            elif name in kept and name not in left:
                 self.fail(n, what, f"file {name} lost")
-            else:
-                want, closed = model[name]
-                whole = closed or name in KEPT_WHOLE
-                if (left[name] != want) if whole else not want.startswith(left[name]):
-                    self.fail(n, what, f"file {name}: {left[name]!r}\nwanted {want!r}"
-                              + ("\nPROGRAM FAULT: lost what was written before the fatal "
-                                 "error" if want.startswith(left[name]) else ""))
+            elif name in kept and left[name] != kept[name]:
+                self.fail(n, what, f"file {name}: {left[name]!r}\nwanted {kept[name]!r}")
 
 
 def clean_with(sweep, screen_at, lines, status=None, drop=(), add=None):
@@ -253,9 +257,10 @@ BEFORE_THE_FIRST_LINE = {
 CLEAN_TESTED = {
     **BEFORE_THE_FIRST_LINE,
     # The old work file cannot be deleted: the code ends the run through the abort;
-    # the rename of the (empty) temporary listing onto the old work file is refused.
+    # the rename of the (empty) temporary listing onto the old work file is refused,
+    # so the temporary listing is removed.
     ("delete", "PROG.WRK"): lambda s: (
-        [BANNER, WRITE_FAILED], 1, {"PROG.TMP": b"", "PROG.WRK": OLD_WORK_FILE}),
+        [BANNER, WRITE_FAILED], 1, {"PROG.WRK": OLD_WORK_FILE}),
     ("create", "PROG.ERR"): lambda s: clean_with(s, 1, [WRITE_FAILED]),
     # The run goes on without the subroutine, whose label is then never defined.
     ("open", "SUB.INC"): lambda s: (
@@ -263,21 +268,21 @@ CLEAN_TESTED = {
          "", "   1 Errors detected", "Compiler cannot continue"], 1,
         {"PROG.ERR": b'Unresolved label:"SUBR"\r\n', "PROG.LAB": ..., "PROG.WRK": ...}),
     ("create", "PROG.LAB"): lambda s: clean_with(s, 1, [WRITE_FAILED], drop={"PROG.LAB"}),
+    # Without a work file the temporary listing is removed all the same.
     ("open", "PROG.TMP"): lambda s: clean_with(
-        s, 2, [WRITE_FAILED, "Work file error"], drop={"PROG.WRK"},
-        add={"PROG.TMP": listing_written(s)}),
+        s, 2, [WRITE_FAILED, "Work file error"], drop={"PROG.WRK"}),
     ("create", "PROG.WRK"): lambda s: clean_with(
-        s, 2, [WRITE_FAILED, "Work file error."], drop={"PROG.WRK"},
-        add={"PROG.TMP": listing_written(s)}),
+        s, 2, [WRITE_FAILED, "Work file error."], drop={"PROG.WRK"}),
     ("create", "PROG.HEX"): lambda s: clean_with(
         s, 2, [WRITE_FAILED, "Error opening ASCII HEX file for output: PROG.HEX"],
         drop={"PROG.HEX"}),
     ("create", "PROG.BIN"): lambda s: clean_with(
         s, 2, [WRITE_FAILED, "Error writing binary file to output: PROG.BIN"],
         drop={"PROG.BIN"}),
-    # A short block write is reported, not counted; the file stays, empty.
+    # A short block write is reported, not counted; the image that fell short is
+    # removed.
     ("write", "PROG.BIN"): lambda s: clean_with(
-        s, 2, ["Error writing binary file to output: PROG.BIN"], add={"PROG.BIN": b""}),
+        s, 2, ["Error writing binary file to output: PROG.BIN"], drop={"PROG.BIN"}),
 }
 
 GATE_ERRORS_AT_9 = ["Syntax error >>> BAR   BAZ    Line 9",
@@ -295,9 +300,9 @@ GATE_TESTED = {
                                 ['Unresolved label:"SUBR"']).encode(),
             "PROG.LAB": ..., "PROG.WRK": ...}),
     ("create", "PROG.LAB"): lambda s: clean_with(s, 3, [WRITE_FAILED], drop={"PROG.LAB"}),
-    # A failed rename is not reported: the temporary listing keeps its own name.
+    # A failed rename is not reported: the temporary listing is removed.
     ("rename", "PROG.TMP>PROG.WRK"): lambda s: clean_with(
-        s, len(s.clean_screen), [], drop={"PROG.WRK"}, add={"PROG.TMP": s.clean_files["PROG.WRK"]}),
+        s, len(s.clean_screen), [], drop={"PROG.WRK"}),
 }
 
 SWEEPS = [
