@@ -1,5 +1,7 @@
 #include "base/assembler_state.h"
 
+#include <cstring>
+
 #include "base/run_control.h"
 #include "platform/console.h"
 
@@ -13,7 +15,6 @@ void initialiseState() {
   state.symbolIndex = SymbolIndex{};
   state.locationCounter = 0;
   state.lineCounter = 0;
-  state.lastLineReference.line = 0;
   state.instructionCount = 0;
   state.originAddress = 0;
   FileName* names[] = {&state.sourceFileName, &state.errorFileName, &state.workFileName,
@@ -27,4 +28,13 @@ void initialiseState() {
   state.labelSwitch = state.hexSwitch = false;
   state.codeImageOverflowReported = false;
   state.unfinishedOutputs = 0;
+  state.strictSwitch = state.gnuErrorsSwitch = false;
+  state.currentPlace = SourcePlace{};
+  state.sourceLinesRead = state.includeLinesRead = 0;
+  state.includePlaceFile = 0;
+  state.placeFileCount = 0;
+  state.reportCell = 0;
+  state.dataStored = false;
+  std::memset(state.dataCell, 0, sizeof state.dataCell);
+  std::memset(state.dataReferenceLine, 0, sizeof state.dataReferenceLine);
 }

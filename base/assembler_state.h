@@ -66,17 +66,37 @@ struct SymbolIndex {
   bool duplicateNames;  // a constant was appended under a name already in the table
 };
 
+// The mnemonics that the instruction set declares as data statements (a line of two
+// fields whose second is DATA), found when the table is indexed.
+constexpr int MAX_DATA_MNEMONICS = 8;
+struct DataMnemonics {
+  FieldText mnemonic[MAX_DATA_MNEMONICS];
+  int count;           // 0: the set declares no data statement
+  uint32_t lengths;    // bit n set: a data mnemonic has n characters
+  uint64_t firstHead;  // the first data mnemonic's first eight bytes, zeros past its end
+};
+
 // The 2096-byte memory image that the object pass fills with -B.
 struct BinaryImage {
   uint8_t bytes[CODE_IMAGE_SIZE];  // byte L is the code byte of location L
 };
 
-// "    Line n" of the last line reported: a line often draws more than one report,
-// and the next line's number is the last one plus one, so the text is kept.
-struct LineReference {
-  int32_t line;    // 0: nothing kept
-  uint8_t length;
-  char text[24];   // copied whole, so that the copy has a fixed size
+// Where a statement stands, for the reports on standard error: a file of the run (0
+// the source, then each include file in the order first opened) and its physical
+// line there. Line 0: no place is known.
+struct SourcePlace {
+  int32_t line;
+  uint8_t file;
+};
+constexpr int MAX_PLACE_FILES = 32;  // a place in a later include file is not kept
+
+// What the strict checks and the reports on standard error keep of a symbol.
+struct SymbolHistory {
+  SourcePlace firstSeen;      // where the name first reached the table
+  int32_t firstSeenStatement; // that statement's number
+  SourcePlace definedAt;      // where it was first defined as a label or constant
+  int32_t definedStatement;   // that statement's number; 0 while not defined
+  bool constant;              // defined by CONST, not as a label
 };
 
 struct AssemblerState {
@@ -96,10 +116,19 @@ struct AssemblerState {
   bool hexDumpFileOpen, labelFileOpen, binaryFileOpen;
   bool codeImageOverflowReported;  // "Program too large" is said once per run
   uint8_t unfinishedOutputs;       // the UnfinishedOutput bits of outputs not yet whole
+  bool strictSwitch;               // --strict: the silent traps are errors
+  bool gnuErrorsSwitch;            // --gnu-errors: every report also on standard error
 
   InstructionEntry instructionTable[MAX_INSTRUCTIONS + 1];  // 1 to instructionCount
   Symbol symbolTable[MAX_SYMBOLS + 1];                      // 1 to symbolCount
   CodeCell codeImage[CODE_IMAGE_SIZE + 1];                  // cell k holds location k - 1
+  // Cell k holds a data byte, which the second phase writes as it stands: no page
+  // bits folded in, no call or page test.
+  bool dataCell[CODE_IMAGE_SIZE + 1];
+  bool dataStored;  // some cell holds a data byte
+  // The line of the first data item that named a label not yet defined, or 0; the
+  // report of a label never defined names it.
+  int32_t dataReferenceLine[MAX_SYMBOLS + 1];
 
   TextInputFile sourceFile, includeFile;
   TextOutputFile errorFile, listingFile, objectFile, hexDumpFile;
@@ -107,6 +136,7 @@ struct AssemblerState {
   TextInputFile temporaryListing;  // read back only while the work file is written
 
   InstructionIndex instructionIndex;  // rebuilt whenever the table is loaded
+  DataMnemonics dataMnemonics;        // found with the index
   SymbolIndex symbolIndex;            // emptied with the symbol table
   BinaryImage binaryImage;            // cleared and filled in the second phase
 
@@ -116,7 +146,18 @@ struct AssemblerState {
   ExitHandler previousExitHandler;  // the handler installed before closeOnExit
   bool fatalReportStarted;          // a failing screen must not report twice
   bool screenLineOpen;              // the screen line has text but no line end yet
-  LineReference lastLineReference;  // worked out from lineCounter, kept between reports
+  // The places of statements: of the line being assembled, of the statement that
+  // stored each cell (cell k as in codeImage), and of each symbol's first use and
+  // definition. reportCell is the cell that the second phase is writing (location
+  // + 1), or 0.
+  SourcePlace currentPlace;
+  int32_t sourceLinesRead, includeLinesRead;
+  uint8_t includePlaceFile;
+  uint8_t placeFileCount;
+  int16_t reportCell;
+  FileName placeFileNames[MAX_PLACE_FILES];  // as the host names them
+  SourcePlace cellPlace[CODE_IMAGE_SIZE + 1];
+  SymbolHistory symbolHistory[MAX_SYMBOLS + 1];
 };
 
 extern AssemblerState state;  // the one record of the process

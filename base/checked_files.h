@@ -13,15 +13,15 @@
 // reported as a file error and gives false.
 bool openTextForReading(TextInputFile& file, std::string_view name);
 // At the end of the file gives false; otherwise reads the next line of the open text
-// file (at most 255 characters kept, the rest of a longer line skipped).
-bool readLineUnlessAtEndSlowly(TextInputFile& file, LineText& line);
-// The same, with the usual line taken where it is called: it runs for every line.
+// file (at most 255 characters kept, the rest of a longer line skipped). Inline: it
+// runs for every line read.
 inline bool readLineUnlessAtEnd(TextInputFile& file, LineText& line) {
   std::size_t length;
-  if (!takeUsualLine(file.window, line.bytes, MAX_LINE, length))
-    return readLineUnlessAtEndSlowly(file, line);
+  bool atEnd;
+  int code = readTextLineUnlessAtEnd(file, line.bytes, MAX_LINE, length, atEnd);
+  if (code != 0) fatalFileError(code);
   line.length = static_cast<uint16_t>(length);
-  return true;
+  return !atEnd;
 }
 // Writes the text and a line end. Inline: every listing line comes through here.
 inline void writeFileLine(TextOutputFile& file, std::string_view text) {

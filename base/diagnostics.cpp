@@ -2,12 +2,11 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "base/assembler_state.h"
 #include "base/checked_files.h"
+#include "base/number_text.h"
+#include "base/source_places.h"
+#include "platform/byte_scan.h"
 #include "platform/console.h"
 #include "platform/process.h"
 
@@ -83,6 +82,8 @@ void lineReference() {
     if (state.screenLineOpen) screenLineEnd();  // the report stands on a line of its own
     screenWrite(textView(line));
     screenLineEnd();
+    // No place: the statement of the last report need not be the one that failed.
+    echoReportAt(SourcePlace{}, ReportKind::ERROR, textView(line));
   }
   // Also where the run was already on its abort road, whose exit handler is gone.
   removeUnfinishedOutputs();
@@ -116,47 +117,40 @@ struct ReportLine {
 constexpr char TAB = '\t';
 
 // Copies `n` bytes (at least one word) a word at a time, the last word ending at the
-// text's end (overlapping the one before it) so that nothing outside it is read; true when one of the
-// bytes is a tab.
+// text's end (overlapping the one before it) so that nothing outside it is read; true
+// when one of the bytes is a tab.
 template <typename Word>
 bool copyWordsFindingTab(char* to, const char* from, std::size_t n) {
-  constexpr Word ONES = static_cast<Word>(~Word{0}) / 0xFF;
-  Word hits = 0;
+  Word marks = 0;
   auto copyWord = [&](std::size_t at) {
-    Word w;
-    std::memcpy(&w, from + at, sizeof w);
-    std::memcpy(to + at, &w, sizeof w);
-    Word x = w ^ (ONES * TAB);  // a tab byte becomes zero
-    hits |= (x - ONES) & ~x;    // the top bit of a zero byte, and of none without one
+    Word word;
+    std::memcpy(&word, from + at, sizeof word);
+    std::memcpy(to + at, &word, sizeof word);
+    marks |= byteMarks<Word>(word, TAB);
   };
   for (std::size_t at = 0; at + sizeof(Word) < n; at += sizeof(Word)) copyWord(at);
   copyWord(n - sizeof(Word));
-  return (hits & (ONES << 7)) != 0;
+  return marks != 0;
 }
 
-#if defined(__SSE2__)
 // The same sixteen bytes at a time.
 bool copyBlocksFindingTab(char* to, const char* from, std::size_t n) {
-  const __m128i tab = _mm_set1_epi8(TAB);
-  __m128i hits = _mm_setzero_si128();
+  unsigned tabs = 0;
   auto copyBlock = [&](std::size_t at) {
-    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), b);
-    hits = _mm_or_si128(hits, _mm_cmpeq_epi8(b, tab));
+    Block16 block = loadBlock(from + at);
+    storeBlock(to + at, block);
+    tabs |= equalBits(block, TAB);
   };
   for (std::size_t at = 0; at + 16 < n; at += 16) copyBlock(at);
   copyBlock(n - 16);
-  return _mm_movemask_epi8(hits) != 0;
+  return tabs != 0;
 }
-#endif
 
 // Copies the text; true when it holds a tab.
 bool copyFindingTab(char* to, std::string_view text) {
   const char* from = text.data();
   std::size_t n = text.size();
-#if defined(__SSE2__)
   if (n >= 16) return copyBlocksFindingTab(to, from, n);
-#endif
   if (n >= 8) return copyWordsFindingTab<uint64_t>(to, from, n);
   if (n >= 4) return copyWordsFindingTab<uint32_t>(to, from, n);
   bool tab = false;
@@ -181,30 +175,6 @@ inline char* putExpanded(char* p, std::string_view text) {
   return p;
 }
 
-// Adds one to the number in place; false when a digit more is needed.
-bool stepLineReference(LineReference& ref) {
-  for (int i = ref.length - 1; i >= 9; --i) {
-    if (ref.text[i] != '9') {
-      ++ref.text[i];
-      return true;
-    }
-    ref.text[i] = '0';
-  }
-  return false;
-}
-
-const LineReference& lineReferenceFor(int32_t line) {
-  LineReference& ref = state.lastLineReference;
-  if (ref.line == line) return ref;
-  bool next = ref.line > 0 && line > ref.line && line - ref.line == 1;
-  if (!next || !stepLineReference(ref)) {
-    char* end = putDecimal(putText(ref.text, "    Line "), line, 0);
-    ref.length = static_cast<uint8_t>(end - ref.text);
-  }
-  ref.line = line;
-  return ref;
-}
-
 // A report is built whole, then written with one call to the screen and one to the
 // error listing. The message and its detail keep their first 255 characters.
 void writeReport(std::string_view message, std::string_view detail) {
@@ -212,17 +182,15 @@ void writeReport(std::string_view message, std::string_view detail) {
   detail = detail.substr(0, MAX_LINE - message.size());
   ReportLine line;
   char* p = putExpanded(putExpanded(line.text, message), detail);
-  if (state.lineCounter != 0) {
-    const LineReference& ref = lineReferenceFor(state.lineCounter);
-    std::memcpy(p, ref.text, sizeof ref.text);
-    p += ref.length;
-  }
+  std::string_view shown(line.text, static_cast<std::size_t>(p - line.text));
+  if (state.lineCounter != 0) p = putDecimal(putText(p, "    Line "), state.lineCounter, 0);
   std::string_view text(line.text, static_cast<std::size_t>(p - line.text));
   if (!text.empty()) state.screenLineOpen = true;
   checkFileOperation(screenWriteLine(text));
   state.screenLineOpen = false;
   if (state.errorFileOpen) checkFileOperation(writeTextLine(state.errorFile, text));
   ++state.errorCount;
+  echoReport(ReportKind::ERROR, shown);
 }
 
 }  // namespace
@@ -233,9 +201,10 @@ void reportError(std::string_view message, std::string_view detail) {
 
 void reportError(std::string_view message) { writeReport(message, {}); }
 
-void finishErrorReport() {
+void finishErrorReport(std::string_view echoed) {
   lineReference();
   ++state.errorCount;
+  echoReport(ReportKind::ERROR, echoed);
 }
 
 FixedText<40> fileErrorText(int code) {
@@ -253,7 +222,16 @@ FixedText<40> fileErrorText(int code) {
 
 bool reportFileError(int code) {
   if (code == 0) return true;
-  screenText("File Error: ");
-  screenLine(textView(fileErrorText(code)));
+  FixedText<60> line = makeText<60>("File Error: ");
+  appendText(line, textView(fileErrorText(code)));
+  screenLine(textView(line));
+  echoReport(ReportKind::ERROR, textView(line));
   return false;
+}
+
+void reportWarning(std::string_view text) {
+  screenLine(text);
+  constexpr std::string_view WARNING = "Warning -- ";
+  if (text.substr(0, WARNING.size()) == WARNING) text.remove_prefix(WARNING.size());
+  echoReport(ReportKind::WARNING, text);
 }

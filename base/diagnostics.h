@@ -13,8 +13,9 @@ void reportError(std::string_view message);
 // The same for a message made of a fixed text and the offending text after it.
 void reportError(std::string_view message, std::string_view detail);
 // Ends a report whose text the caller wrote itself: the line reference, a line end,
-// and one more error counted.
-void finishErrorReport();
+// and one more error counted. `echoed` is the text that standard error gets with
+// --gnu-errors (the screen has shown the caller's text, or none).
+void finishErrorReport(std::string_view echoed = {});
 // Gives true for code 0; otherwise writes "File Error: " and the code's text.
 bool reportFileError(int code);
 // The text of a file-operation result code.
@@ -23,6 +24,11 @@ FixedText<40> fileErrorText(int code);
 // Writes the text and a line end to the screen and, while it is open, to the error
 // listing; nothing is counted.
 void writeErrorLine(std::string_view text);
+
+// A line on the screen that is not counted (an include file that is not read, an
+// optional output that is not written); with --gnu-errors also a warning on standard
+// error, without its "Warning -- ".
+void reportWarning(std::string_view text);
 
 // Screen output; a screen that cannot be written ends the run like any failed file
 // operation.

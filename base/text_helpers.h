@@ -1,12 +1,11 @@
 // Small text helpers shared by the command line, the loader and line assembly.
 #pragma once
 
-#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "base/fixed_text.h"
+#include "platform/byte_scan.h"
 
 // Capitals for the letters a to z only; every other byte is kept.
 FixedText<255> upperCase(std::string_view text);
@@ -19,17 +18,6 @@ struct TextKey {
   uint64_t hash;  // the top bits choose a slot
 };
 constexpr uint64_t KEY_MULTIPLIER = 0x9E3779B97F4A7C15ULL;
-
-// Eight bytes with the first in the lowest place, on any byte order.
-inline uint64_t loadWord(const char* p) {
-  uint64_t word = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(&word, p, 8);
-  } else {
-    for (int i = 7; i >= 0; --i) word = word << 8 | static_cast<unsigned char>(p[i]);
-  }
-  return word;
-}
 
 // Bytes 8k to 8k+7 of the field (k from 0 to 3), zeros past its length. The fourth
 // word is loaded from bytes 22 to 29 and moved down, so that no load passes byte 29.

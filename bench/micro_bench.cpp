@@ -45,7 +45,7 @@ void loadFullTable() {
 }
 
 struct Lookup {
-  std::string mnemonic, operand;
+  FieldText mnemonic, operand;
 };
 
 // Every entry's own lookup (an exact pattern, "$" with a label, or the mnemonic
@@ -57,10 +57,10 @@ std::vector<Lookup> lookupsOverTable() {
     const FieldList& f = state.instructionTable[i].fields;
     std::string pattern(textView(f.field[2]));
     if (pattern == "$") pattern = "LOOP";
-    lookups.push_back({std::string(textView(f.field[1])), pattern});
+    lookups.push_back({f.field[1], makeText<FIELD_LENGTH>(pattern)});
   }
-  lookups.push_back({"START", ""});
-  lookups.push_back({"MOV", "A,R9"});
+  lookups.push_back({makeText<FIELD_LENGTH>("START"), {}});
+  lookups.push_back({makeText<FIELD_LENGTH>("MOV"), makeText<FIELD_LENGTH>("A,R9")});
   return lookups;
 }
 
@@ -81,34 +81,34 @@ BENCHMARK_CAPTURE(BM_splitFields, five_fields_long,
                   "\tVERYLONGLABELNAMEOFTHIRTYCHARSX  MOV  A,#C01+C02-05  EXTRA  MORE  SIXTH");
 BENCHMARK_CAPTURE(BM_splitFields, instruction_set_line, "ADDC A,@R1 71 1");
 
-// ---- matchInstruction ----
+// ---- the lookup: findMnemonic, then matchOperand ----
 
-void BM_matchInstruction(benchmark::State& st) {
+void BM_lookup(benchmark::State& st) {
   loadFullTable();
   std::vector<Lookup> lookups = lookupsOverTable();
   std::size_t next = 0;
   for (auto _ : st) {
     const Lookup& l = lookups[next];
-    benchmark::DoNotOptimize(matchInstruction(l.mnemonic, l.operand));
+    benchmark::DoNotOptimize(matchOperand(findMnemonic(l.mnemonic), l.operand));
     if (++next == lookups.size()) next = 0;
   }
   st.SetItemsProcessed(static_cast<int64_t>(st.iterations()));
   st.counters["entries"] = state.instructionCount;
 }
-BENCHMARK(BM_matchInstruction);
+BENCHMARK(BM_lookup);
 
 // The question "is this word a mnemonic?", asked once per statement.
-void BM_matchInstruction_mnemonicOnly(benchmark::State& st) {
+void BM_findMnemonic(benchmark::State& st) {
   loadFullTable();
   std::vector<Lookup> lookups = lookupsOverTable();
   std::size_t next = 0;
   for (auto _ : st) {
-    benchmark::DoNotOptimize(matchInstruction(lookups[next].mnemonic, ""));
+    benchmark::DoNotOptimize(findMnemonic(lookups[next].mnemonic).first);
     if (++next == lookups.size()) next = 0;
   }
   st.SetItemsProcessed(static_cast<int64_t>(st.iterations()));
 }
-BENCHMARK(BM_matchInstruction_mnemonicOnly);
+BENCHMARK(BM_findMnemonic);
 
 // The index is built once per run, after loading.
 void BM_indexInstructionTable(benchmark::State& st) {

@@ -67,7 +67,10 @@ def full_instruction_set():
     text = list(lines)
     for i in range(len(entries), MAX_INSTRUCTIONS):
         text.append(f"PAD{i:03d} A,R{i % 8} 00 1")
-    return "\r\n".join(text) + "\r\n", entries
+    # The data entry (DB DATA) declares a statement, not an instruction: the cases
+    # hold no data.
+    instructions = [f for f in entries if f[2] != "DATA"]
+    return "\r\n".join(text) + "\r\n", instructions
 
 
 # ---- case (a): a full program ------------------------------------------------------

@@ -3,7 +3,7 @@
 # "cpack -G TGZ" a tarball of the same tree.
 include(GNUInstallDirs)
 
-install(FILES man/tavir.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES man/tavir.1 man/tavir-dis.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES man/tavir-instrset.5 DESTINATION ${CMAKE_INSTALL_MANDIR}/man5)
 
 # share/doc/tavir: the README, the examples and the object files they must give.
@@ -23,7 +23,9 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "and writes an Intel HEX object file, and on request a listing with the\n"
   "code beside every line, an error listing, a label listing, a hex dump and\n"
   "a binary image. Every mnemonic, opcode and length comes from the text file\n"
-  "INSTR.SET; the one installed holds the whole 8749H instruction set.")
+  "INSTR.SET; the one installed holds the whole 8749H instruction set.\n"
+  "tavir-dis turns a ROM image back into a source that TAVIR rebuilds byte\n"
+  "for byte, decoded with the same instruction set.")
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 set(CPACK_GENERATOR DEB TGZ)
 set(CPACK_STRIP_FILES ON)

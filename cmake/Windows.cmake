@@ -3,16 +3,17 @@
 
 # Everything linked in, the C and C++ runtimes and winpthread included.
 target_link_options(tavir PRIVATE -static)
+target_link_options(tavir-dis PRIVATE -static)
 
 if(TAVIR_TESTS)
   add_subdirectory(tests/windows)
 endif()
 
-# The ZIP: tavir.exe with INSTR.SET beside it (where it looks for one), the README,
+# The ZIP: tavir.exe and tavir-dis.exe with INSTR.SET beside it (where it looks for one), the README,
 # the examples and the other family members' sets. Its own component, so that the
 # install rules of other packages stay out of it.
 set(TAVIR_ZIP_COMPONENT windows_zip)
-install(TARGETS tavir RUNTIME DESTINATION . COMPONENT ${TAVIR_ZIP_COMPONENT} EXCLUDE_FROM_ALL)
+install(TARGETS tavir tavir-dis RUNTIME DESTINATION . COMPONENT ${TAVIR_ZIP_COMPONENT} EXCLUDE_FROM_ALL)
 install(FILES INSTR.SET README.md DESTINATION . COMPONENT ${TAVIR_ZIP_COMPONENT} EXCLUDE_FROM_ALL)
 install(DIRECTORY examples/ DESTINATION examples COMPONENT ${TAVIR_ZIP_COMPONENT} EXCLUDE_FROM_ALL
         FILES_MATCHING PATTERN "*.ASM" PATTERN expected EXCLUDE)

@@ -1,11 +1,15 @@
 #include "cmdline/command_line.h"
 
+#include <iterator>
+
 #include "base/assembler_state.h"
 #include "base/checked_files.h"
 #include "base/diagnostics.h"
 #include "base/run_control.h"
+#include "base/source_places.h"
 #include "base/text_helpers.h"
 #include "cmdline/file_names.h"
+#include "cmdline/long_options.h"
 #include "platform/files.h"
 #include "platform/process.h"
 
@@ -44,6 +48,10 @@ void reportBadParameter(std::string_view typed) {
   screenText("Error in command line parameter: \"");
   screenText(typed);
   screenLine("\"");
+  LineText echoed = makeText<MAX_LINE>("Error in command line parameter: \"");
+  appendText(echoed, typed);
+  appendChar(echoed, '"');
+  echoReport(ReportKind::ERROR, textView(echoed));
 }
 
 // Sets the switch's flag and stores its optional name; false for an unknown letter.
@@ -81,6 +89,39 @@ void printUsage() {
   for (const char* line : USAGE) screenLine(line);
 }
 
+const char* const HELP[] = {
+    "Usage: tavir [OPTION]... PROGNAME [SWITCH [NAME]]...",
+    "Assemble PROGNAME (.ASM when it has no extension) for the 8749H into",
+    "PROGNAME.OBJ, an Intel HEX file, with the instructions of INSTR.SET.",
+    "",
+    "Switches, written -w, -W, /w or /W; a name after one names its output file:",
+    "  -w          work file: the listing with the generated code, PROGNAME.WRK",
+    "  -e          error listing, PROGNAME.ERR (kept only when there are errors)",
+    "  -l          label listing, PROGNAME.LAB",
+    "  -h          hex dump, PROGNAME.HEX",
+    "  -b          binary image of 2096 bytes, always PROGNAME.BIN",
+    "",
+    "Options:",
+    "  --strict      report as errors what would assemble silently to something",
+    "                other than what was written (a label defined twice, a name",
+    "                that no operand can reach, text cut from a line ...)",
+    "  --gnu-errors  also write every report to standard error as",
+    "                FILE:LINE: error: TEXT, for editors to jump to",
+    "  --help        show this help and exit",
+    "  --version     show the version and exit",
+    "",
+    "Exit status: 0 when no error was found, 1 when errors were found or the run",
+    "stopped, the file-error code after a \"Fatal error\" line.",
+    "See tavir(1) and tavir-instrset(5).",
+};
+
+const ProgramDescription TAVIR = {"tavir", TAVIR_VERSION, HELP, sizeof HELP / sizeof HELP[0]};
+
+const LongOption LONG_OPTIONS[] = {
+    {"--strict", &state.strictSwitch},
+    {"--gnu-errors", &state.gnuErrorsSwitch},
+};
+
 void createTemporaryListing() {
   int code = 0;
   if (fileExists(textView(state.workFileName))) code = deleteFile(textView(state.workFileName));
@@ -93,12 +134,21 @@ void createTemporaryListing() {
 
 }  // namespace
 
+bool answerHelpOrVersion() { return answerInformationOption(TAVIR); }
+
 void parseCommandLine() {
+  // The long options hold wherever they stand, so they are taken first: a report of
+  // a bad switch before --gnu-errors goes to standard error too.
+  for (int i = 1; i <= parameterCount(); ++i) {
+    std::string_view typed = parameterText(i);
+    if (isLongOption(typed)) takeLongOption(typed, LONG_OPTIONS, std::size(LONG_OPTIONS));
+  }
   if (nextParameter(0) > parameterCount()) printUsage();
   bool anyParameter = false;
   for (int i = nextParameter(0); i <= parameterCount(); i = nextParameter(i)) {
     anyParameter = true;
     std::string_view typed = parameterText(i);
+    if (isLongOption(typed) && takeLongOption(typed, LONG_OPTIONS, std::size(LONG_OPTIONS))) continue;
     FixedText<255> upper = upperCase(typed);
     std::string_view p = textView(upper);
     if (p.size() == 2 && beginsWithSwitchCharacter(p)) {

@@ -6,3 +6,6 @@
 // parameter errors where they apply, and creates the temporary listing (-W) and the
 // error listing (-E). Leaves the source name empty when no source was named.
 void parseCommandLine();
+// Answers --help or --version, wherever it stands; true when one was there (the run
+// then ends with nothing else written).
+bool answerHelpOrVersion();

@@ -308,34 +308,19 @@ SCOL    JB0     SFOUND
 SFOUND  MOV     A,R7
         RET
 
-; KEYVAL turns a key position (00 to 0F) into the key's value.  There is
-; no data directive, so the table is a list of MOV A,# instructions that
-; never run: MOVP reads their immediate bytes, the byte at KEYTAB plus
-; 2 x position plus 1.  MOVP reads the page it stands in, so KEYVAL and
-; KEYTAB share page 1; "MOV A,#KEYTAB" gives the table's low byte.
-KEYVAL  RL      A               ; 2 x position
-        INC     A               ; the immediate byte of the entry
-        MOV     R6,A
+; KEYVAL turns a key position (00 to 0F) into the key's value: MOVP reads
+; the byte at KEYTAB plus the position.  MOVP reads the page it stands in,
+; so KEYVAL and KEYTAB share page 1; "MOV A,#KEYTAB" gives the table's low
+; byte.
+KEYVAL  MOV     R6,A
         MOV     A,#KEYTAB
         ADD     A,R6
         MOVP    A,@A
         RET
-KEYTAB  MOV     A,#01           ; row 0:  1 2 3 A
-        MOV     A,#02
-        MOV     A,#03
-        MOV     A,#0A
-        MOV     A,#04           ; row 1:  4 5 6 B
-        MOV     A,#05
-        MOV     A,#06
-        MOV     A,#0B
-        MOV     A,#07           ; row 2:  7 8 9 C
-        MOV     A,#08
-        MOV     A,#09
-        MOV     A,#0C
-        MOV     A,#0E           ; row 3:  * 0 # D
-        MOV     A,#00
-        MOV     A,#0F
-        MOV     A,#0D
+KEYTAB  DB      01,02,03,0A     ; row 0:  1 2 3 A
+        DB      04,05,06,0B     ; row 1:  4 5 6 B
+        DB      07,08,09,0C     ; row 2:  7 8 9 C
+        DB      0E,00,0F,0D     ; row 3:  * 0 # D
 
 ; BEEP clicks the beeper: 28 (40) periods of 2 x 204 cycles, about
 ; 1 kHz for 40 ms.  Uses R6 and R7.

@@ -6,6 +6,8 @@
 #   fuzz/replay_regressions.sh              builds one with ASan and UBSan (clang++,
 #                                           or g++) in /tmp/tavir-fuzz-replay
 #   TAVIR_FUZZ_REPLAY_BUILD=FOLDER           that build folder instead
+# The build also makes tavir_dis_fuzz, which replays fuzz/corpus-dis and
+# fuzz/regressions-dis (with a harness given, only when one lies beside it).
 set -u
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -20,7 +22,7 @@ if [ -z "$harness" ]; then
   cmake -S "$repo" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER="$compiler" -DTAVIR_FUZZ=ON -DTAVIR_TESTS=OFF \
     -DTAVIR_SANITIZE=ON >"$build.cmake.log" 2>&1 || { cat "$build.cmake.log"; exit 2; }
-  cmake --build "$build" --target tavir_fuzz >"$build.build.log" 2>&1 ||
+  cmake --build "$build" --target tavir_fuzz tavir_dis_fuzz >"$build.build.log" 2>&1 ||
     { tail -50 "$build.build.log"; exit 2; }
   harness="$build/fuzz/tavir_fuzz"
 fi
@@ -37,4 +39,12 @@ for f in "$here"/corpus/* "$here"/regressions/*; do
   [ -f "$f" ] && [ "$(basename "$f")" != README.md ] && files+=("$f")
 done
 [ "${#files[@]}" -gt 0 ] || { echo "replay_regressions.sh: nothing to replay"; exit 2; }
-"$harness" --replay "$scratch/run" "${files[@]}"
+"$harness" --replay "$scratch/run" "${files[@]}" || exit 1
+
+dis_harness="$(dirname "$harness")/tavir_dis_fuzz"
+[ -x "$dis_harness" ] || exit 0
+files=()
+for f in "$here"/corpus-dis/* "$here"/regressions-dis/*; do
+  [ -f "$f" ] && [ "$(basename "$f")" != README.md ] && files+=("$f")
+done
+"$dis_harness" --replay "$scratch/dis" "${files[@]}"

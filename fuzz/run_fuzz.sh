@@ -7,6 +7,9 @@
 # /tmp/tavir-fuzz-build), fuzzes from fuzz/corpus with fuzz/tavir.dict, prints the
 # executions and the coverage, and fails when a crash or a hang was saved.
 # Installs nothing: afl-fuzz and afl-clang-fast++ must be there (Debian's afl++).
+#   TAVIR_FUZZ_TARGET=T    the harness: tavir_fuzz (the assembler, the default) or
+#                          tavir_dis_fuzz (the disassembler's round trip, seeded from
+#                          fuzz/corpus-dis)
 #   TAVIR_FUZZ_JOBS=N      N instances side by side (default 1)
 #   TAVIR_FUZZ_TIMEOUT=MS  the time one input may take (default 2000)
 set -u
@@ -15,8 +18,14 @@ seconds=${1:?usage: run_fuzz.sh SECONDS [BUILD_FOLDER]}
 build=${2:-/tmp/tavir-fuzz-build}
 jobs=${TAVIR_FUZZ_JOBS:-1}
 timeout_ms=${TAVIR_FUZZ_TIMEOUT:-2000}
+target=${TAVIR_FUZZ_TARGET:-tavir_fuzz}
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(dirname "$here")
+case $target in
+  tavir_fuzz) corpus="$here/corpus" dictionary=(-x "$here/tavir.dict") ;;
+  tavir_dis_fuzz) corpus="$here/corpus-dis" dictionary=() ;;
+  *) echo "run_fuzz.sh: no harness $target"; exit 2 ;;
+esac
 
 for tool in afl-fuzz afl-clang-fast++ cmake; do
   command -v "$tool" >/dev/null ||
@@ -30,11 +39,11 @@ echo "== building the harness in $build"
 cmake -S "$repo" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=afl-clang-fast++ -DTAVIR_FUZZ=ON -DTAVIR_TESTS=OFF \
   -DTAVIR_SANITIZE=ON >"$build.cmake.log" 2>&1 || { cat "$build.cmake.log"; exit 2; }
-cmake --build "$build" --target tavir_fuzz >"$build.build.log" 2>&1 ||
+cmake --build "$build" --target "$target" >"$build.build.log" 2>&1 ||
   { tail -50 "$build.build.log"; exit 2; }
-harness="$build/fuzz/tavir_fuzz"
+harness="$build/fuzz/$target"
 
-out="$build/afl-out"
+out="$build/afl-out-$target"
 rm -rf "$out"
 mkdir -p "$out"
 # The scratch folders and afl-fuzz's current input live in memory when they can:
@@ -53,8 +62,8 @@ export UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1
 start_instance() {
   local name=$1 role=$2
   mkdir -p "$scratch/$name.tmp"
-  AFL_TMPDIR="$scratch/$name.tmp" afl-fuzz "$role" "$name" -i "$here/corpus" -o "$out" \
-    -x "$here/tavir.dict" -m none -t "$timeout_ms" -V "$seconds" \
+  AFL_TMPDIR="$scratch/$name.tmp" afl-fuzz "$role" "$name" -i "$corpus" -o "$out" \
+    "${dictionary[@]}" -m none -t "$timeout_ms" -V "$seconds" \
     -- "$harness" @@ "$scratch/$name" >"$out/$name.log" 2>&1
 }
 

@@ -3,312 +3,102 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "base/text_helpers.h"
+#include "platform/byte_scan.h"
 
 namespace {
 
-constexpr uint64_t ONES = 0x0101010101010101ULL;
-constexpr uint64_t HIGH_BITS = 0x8080808080808080ULL;
-constexpr uint64_t BLANKS = ONES * ' ';
-
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-char upperCased(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
-uint64_t load8(const char* p) {
-  uint64_t word;
-  std::memcpy(&word, p, 8);
-  return word;
+std::size_t skipBlanks(std::string_view text, std::size_t at) {
+  while (at < text.size() && isBlank(text[at])) ++at;
+  return at;
 }
 
-// The high bit of each byte of the word that equals `c`. Only the lowest marked byte
-// is sure to be a true one, which is all the callers use.
-uint64_t bytesEqual(uint64_t word, char c) {
-  uint64_t x = word ^ (ONES * static_cast<unsigned char>(c));
-  return (x - ONES) & ~x & HIGH_BITS;
-}
+bool endsField(char c) { return isBlank(c) || c == ';'; }
 
-// The letters a to z of the eight bytes as capitals; bytes above 127 stay.
-uint64_t upperCased8(uint64_t word) {
-  uint64_t low7 = word & ~HIGH_BITS;
-  uint64_t fromA = low7 + ONES * (0x80 - 'a');
-  uint64_t pastZ = low7 + ONES * (0x80 - 'z' - 1);
-  uint64_t lower = fromA & ~pastZ & ~word & HIGH_BITS;
-  return word ^ (lower >> 2);
-}
+}  // namespace
 
-// The high bit of each byte of the word that is not 0, with no false marks.
-uint64_t nonZeroBytes(uint64_t x) { return (((x & ~HIGH_BITS) + ~HIGH_BITS) | x) & HIGH_BITS; }
-
-#if defined(__SSE2__)
-__m128i load16(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-
-// One bit for each of the 16 bytes that is a blank.
-int blankBits(__m128i bytes) {
-  __m128i space = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '));
-  return _mm_movemask_epi8(_mm_or_si128(space, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t'))));
-}
-
-// The letters a to z as capitals; the signed compare leaves bytes above 127 alone.
-__m128i upperCased16(__m128i bytes) {
-  __m128i fromA = _mm_cmpgt_epi8(bytes, _mm_set1_epi8('a' - 1));
-  __m128i toZ = _mm_cmplt_epi8(bytes, _mm_set1_epi8('z' + 1));
-  return _mm_xor_si128(bytes, _mm_and_si128(_mm_and_si128(fromA, toZ), _mm_set1_epi8(0x20)));
-}
-#endif
-
-// Source lines are mostly blanks between columns: they are skipped 16 or eight at a
-// time.
-const char* skipBlanks(const char* p, const char* end) {
-#if defined(__SSE2__)
-  while (end - p >= 16) {
-    int blanks = blankBits(load16(p));
-    if (blanks != 0xFFFF) return p + std::countr_zero(static_cast<unsigned>(~blanks));
-    p += 16;
-  }
-#endif
-  if constexpr (std::endian::native == std::endian::little) {
-    while (end - p >= 8) {
-      uint64_t word = load8(p);
-      uint64_t others = nonZeroBytes(word ^ BLANKS) & nonZeroBytes(word ^ (ONES * '\t'));
-      if (others != 0) return p + std::countr_zero(others) / 8;
-      p += 8;
-    }
-  }
-  while (p < end && isBlank(*p)) ++p;
-  return p;
-}
-
-// Copies the field that starts at `p` (at most 30 of its characters) and gives its
-// end. Eight bytes are looked at in one go where the text and the field have room.
-template <bool upper>
-const char* takeField(const char* p, const char* end, FieldText& field) {
-  uint16_t kept = 0;
-#if defined(__SSE2__)
-  // Most fields are shorter than 16 characters: one step takes them whole.
-  if (end - p >= 16) {
-    __m128i bytes = load16(p);
-    int stops = blankBits(bytes) | _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(';')));
-    if (upper) bytes = upperCased16(bytes);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(field.bytes), bytes);
-    if (stops != 0) {
-      int run = std::countr_zero(static_cast<unsigned>(stops));
-      field.length = static_cast<uint16_t>(run);
-      return p + run;
-    }
-    kept = 16;
-    p += 16;
-  }
-#endif
-  if constexpr (std::endian::native == std::endian::little) {
-    while (end - p >= 8 && kept <= FIELD_LENGTH - 8) {
-      uint64_t word = load8(p);
-      uint64_t stops = bytesEqual(word, ' ') | bytesEqual(word, '\t') | bytesEqual(word, ';');
-      if (upper) word = upperCased8(word);
-      std::memcpy(field.bytes + kept, &word, 8);
-      if (stops != 0) {
-        int run = std::countr_zero(stops) / 8;
-        field.length = static_cast<uint16_t>(kept + run);
-        return p + run;
-      }
-      kept = static_cast<uint16_t>(kept + 8);
-      p += 8;
-    }
-  }
-  for (; p < end && !isBlank(*p) && *p != ';'; ++p) {
-    if (kept < FIELD_LENGTH) field.bytes[kept++] = upper ? upperCased(*p) : *p;
-  }
-  field.length = kept;
-  return p;
-}
-
-// A field is a run of characters that are neither blanks nor ";"; only its first 30
-// are kept. With `upper` the letters a to z are stored as capitals, which gives the
-// fields of the upper-cased text without making that text first.
-template <bool upper>
-bool split(std::string_view text, FieldList& fields) {
+// A field is a run of characters that are neither blanks nor ";", of which the first
+// 30 are kept. A run of blanks is one separator, ";" ends the scan wherever it stands,
+// and once the fifth field is stored the rest of the text is ignored.
+bool splitFields(std::string_view text, FieldList& fields) {
   if (text.empty()) return false;
   for (int n = 1; n <= FIELD_COUNT; ++n) clearText(fields.field[n]);
-  const char* p = text.data();
-  const char* end = p + text.size();
   int n = 0;
-  while (n < FIELD_COUNT) {
-    p = skipBlanks(p, end);
-    if (p == end || *p == ';') break;
-    p = takeField<upper>(p, end, fields.field[++n]);
+  std::size_t at = skipBlanks(text, 0);
+  while (n < FIELD_COUNT && at < text.size() && text[at] != ';') {
+    std::size_t end = at;
+    while (end < text.size() && !endsField(text[end])) ++end;
+    setText(fields.field[++n], text.substr(at, end - at));
+    at = skipBlanks(text, end);
   }
   return n != 0;
 }
 
-// A line of source or INSTR.SET is split from a copy that a ";" ends: the word-wide
-// steps then never meet the end of the text, which otherwise leaves the last field of
-// most lines to the byte-by-byte loop. A ";" stops the splitter as the end does.
-constexpr std::size_t PADDED_TEXT = 255;
-constexpr std::size_t PADDING = 32;  // a field's two 16-byte steps from its last start
+namespace {
 
-#if defined(__SSE2__)
-// One bit a byte of the copy up to its first ";": set for a blank, and for the ";"
-// and every byte after it within its 16. A fifth word of zeros ends every search.
-struct BlankMap {
-  uint64_t bits[5];
-  unsigned limit;  // where the first ";" stands
+// The short path of source lines, for a code part shorter than 64 bytes (nearly every
+// line): one word maps its bytes that are not blanks, and each field is copied from
+// the line sixteen bytes at a time, upper-cased on the way.
+struct CodePartMap {
+  uint64_t characters;  // one bit a byte of the code part that is not a blank
+  unsigned comment;     // where the first ";" stands, or the line's length
 };
 
-BlankMap mapBlanks(const char* copy) {
-  BlankMap map{{0, 0, 0, 0, 0}, 0};
-  for (unsigned at = 0;; at += 16) {
-    __m128i bytes = load16(copy + at);
-    unsigned blanks = static_cast<unsigned>(blankBits(bytes));
-    unsigned semicolons =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(';'))));
+constexpr unsigned MAPPED = 64;
+
+// A map whose `comment` is MAPPED when the code part is longer. The line's room holds
+// 255 bytes, so the four loads stay inside it; the bits of bytes past the line's
+// length are cleared.
+CodePartMap mapCodePart(const LineText& line) {
+  uint64_t blanks = 0;
+  unsigned comment = line.length < MAPPED ? line.length : MAPPED;
+  for (unsigned at = 0; at < comment; at += 16) {
+    Block16 block = loadBlock(line.bytes + at);
+    blanks |= static_cast<uint64_t>(equalBits(block, ' ') | equalBits(block, '\t')) << at;
+    unsigned semicolons = equalBits(block, ';');
     if (semicolons != 0) {
-      unsigned first = static_cast<unsigned>(std::countr_zero(semicolons));
-      blanks |= 0xFFFFu << first;
-      map.limit = at + first;
+      unsigned first = at + static_cast<unsigned>(std::countr_zero(semicolons));
+      if (first < comment) comment = first;
+      break;
     }
-    map.bits[at / 64] |= static_cast<uint64_t>(blanks & 0xFFFFu) << (at % 64);
-    if (semicolons != 0) return map;
   }
+  uint64_t inCodePart = comment < MAPPED ? (uint64_t{1} << comment) - 1 : 0;
+  return CodePartMap{~blanks & inCodePart, comment};
 }
 
-// The first bit at or after `from` that is `set`.
-template <bool set>
-unsigned findBit(const BlankMap& map, unsigned from) {
-  unsigned word = from / 64;
-  uint64_t bits = (set ? map.bits[word] : ~map.bits[word]) & (~0ULL << (from % 64));
-  while (bits == 0) bits = set ? map.bits[++word] : ~map.bits[++word];
-  return word * 64 + static_cast<unsigned>(std::countr_zero(bits));
-}
-
-// At most 30 characters in two 16-byte steps; the bytes past the field's length are
-// left as the copy had them.
-template <bool upper>
-void copyField(const char* p, unsigned length, FieldText& field) {
-  __m128i first = load16(p);
-  if (upper) first = upperCased16(first);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(field.bytes), first);
+// At most 30 bytes in two blocks; the bytes past the field's length are left as the
+// line had them.
+void copyCapitals(const char* from, unsigned length, FieldText& field) {
+  storeBlock(field.bytes, capitalLetters(loadBlock(from)));
   if (length > 16) {
-    __m128i second = load16(p + FIELD_LENGTH - 16);
-    if (upper) second = upperCased16(second);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(field.bytes + FIELD_LENGTH - 16), second);
+    constexpr unsigned SECOND = FIELD_LENGTH - 16;
+    storeBlock(field.bytes + SECOND, capitalLetters(loadBlock(from + SECOND)));
   }
   field.length = static_cast<uint16_t>(length < FIELD_LENGTH ? length : FIELD_LENGTH);
 }
 
-// The fields from the map: each is a run of clear bits before the first ";".
-template <bool upper>
-bool splitMapped(const char* copy, FieldList& fields, std::size_t& comment) {
-  for (int n = 1; n <= FIELD_COUNT; ++n) clearText(fields.field[n]);
-  BlankMap map = mapBlanks(copy);
-  comment = map.limit;
-  unsigned at = 0;
-  int n = 0;
-  while (n < FIELD_COUNT) {
-    unsigned start = findBit<false>(map, at);
-    if (start >= map.limit) break;
-    at = findBit<true>(map, start);
-    copyField<upper>(copy + start, at - start, fields.field[++n]);
-  }
-  return n != 0;
-}
-#endif
-
-// `comment` is where the first ";" stands, or the text's length without one.
-template <bool upper>
-bool splitPadded(std::string_view text, FieldList& fields, std::size_t& comment) {
-  if (text.empty() || text.size() > PADDED_TEXT) {
-    comment = std::min(text.find(';'), text.size());
-    return split<upper>(text, fields);
-  }
-  char copy[PADDED_TEXT + PADDING];
-  std::memcpy(copy, text.data(), text.size());
-  std::memset(copy + text.size(), ';', PADDING);
-#if defined(__SSE2__)
-  return splitMapped<upper>(copy, fields, comment);
-#else
-  comment = std::min(text.find(';'), text.size());
-  return split<upper>(std::string_view(copy, text.size() + PADDING), fields);
-#endif
-}
-
 }  // namespace
-
-bool splitFields(std::string_view text, FieldList& fields) {
-  std::size_t comment;
-  return splitPadded<false>(text, fields, comment);
-}
-
-bool splitUpperCasedFields(std::string_view text, FieldList& fields, std::size_t& comment) {
-  return splitPadded<true>(text, fields, comment);
-}
-
-#if defined(__SSE2__)
-namespace {
-
-// The blanks of the line's first 64 bytes, one bit a byte, and where its first ";"
-// stands; 64 or more when the code part does not end within them. The line's room
-// holds 255 bytes, so the four 16-byte loads stay inside it; the bits past the
-// line's length are never used.
-struct ShortMap {
-  uint64_t blanks;
-  unsigned limit;
-};
-
-ShortMap mapShortLine(const LineText& line) {
-  ShortMap map{0, 64};
-  for (unsigned at = 0; at < 64 && at < line.length; at += 16) {
-    __m128i bytes = load16(line.bytes + at);
-    map.blanks |= static_cast<uint64_t>(static_cast<unsigned>(blankBits(bytes))) << at;
-    unsigned semicolons =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(';'))));
-    unsigned inLine = line.length - at;
-    if (inLine < 16) semicolons &= (1u << inLine) - 1;
-    if (semicolons != 0) {
-      map.limit = at + static_cast<unsigned>(std::countr_zero(semicolons));
-      return map;
-    }
-  }
-  if (line.length < 64) map.limit = line.length;
-  return map;
-}
-
-}  // namespace
-#endif
 
 bool splitUpperCasedLine(const LineText& line, FieldList& fields, std::size_t& comment) {
-#if defined(__SSE2__)
-  // Most lines have a code part shorter than 64 bytes: one word holds its map, and the
-  // fields are copied from the line itself.
-  ShortMap map = mapShortLine(line);
-  if (map.limit < 64 && line.length != 0) {  // an empty line leaves the fields alone
-    for (int n = 1; n <= FIELD_COUNT; ++n) clearText(fields.field[n]);
-    uint64_t characters = ~map.blanks & ((1ULL << map.limit) - 1);
-    int n = 0;
-    while (characters != 0 && n < FIELD_COUNT) {
-      unsigned start = static_cast<unsigned>(std::countr_zero(characters));
-      // Bit 63 is clear, so the run ends within the word.
-      unsigned length = static_cast<unsigned>(std::countr_zero(~(characters >> start)));
-      copyField<true>(line.bytes + start, length, fields.field[++n]);
-      characters &= ~0ULL << (start + length);
-    }
-    comment = map.limit;
-    return n != 0;
+  CodePartMap map = mapCodePart(line);
+  if (map.comment >= MAPPED || line.length == 0) {  // the rule itself, on a capital copy
+    std::string_view text = textView(line);
+    comment = std::min(text.find(';'), text.size());
+    return splitFields(textView(upperCase(text)), fields);
   }
-#endif
-  return splitUpperCasedFields(textView(line), fields, comment);
-}
-
-// Lines are indented by a tab, a few spaces or a column of eight: eight spaces are
-// passed in one test, the rest one at a time.
-bool holdsFieldAfterBlanks(std::string_view text) {
-  const char* p = text.data();
-  const char* end = p + text.size();
-  while (end - p >= 8 && load8(p) == BLANKS) p += 8;
-  for (; p < end; ++p)
-    if (!isBlank(*p)) return *p != ';';
-  return false;
+  for (int n = 1; n <= FIELD_COUNT; ++n) clearText(fields.field[n]);
+  uint64_t characters = map.characters;
+  int n = 0;
+  while (characters != 0 && n < FIELD_COUNT) {
+    unsigned start = static_cast<unsigned>(std::countr_zero(characters));
+    // The code part ends before bit 63, so every run of set bits ends within the word.
+    unsigned length = static_cast<unsigned>(std::countr_zero(~(characters >> start)));
+    copyCapitals(line.bytes + start, length, fields.field[++n]);
+    characters &= ~uint64_t{0} << (start + length);
+  }
+  comment = map.comment;
+  return n != 0;
 }

@@ -6,6 +6,7 @@
 #include "base/checked_files.h"
 #include "base/diagnostics.h"
 #include "base/run_control.h"
+#include "base/source_places.h"
 #include "base/text_helpers.h"
 #include "instrset/environment.h"
 #include "instrset/field_splitter.h"
@@ -22,9 +23,6 @@ namespace {
 
 constexpr int MNEMONIC_SHIFT = 64 - std::countr_zero(MNEMONIC_SLOTS);
 constexpr int PATTERN_SHIFT = 64 - std::countr_zero(PATTERN_SLOTS);
-
-const FieldText& mnemonicOf(int i) { return state.instructionTable[i].fields.field[1]; }
-const FieldText& patternOf(int i) { return state.instructionTable[i].fields.field[2]; }
 
 // The record of the mnemonic, or the free record where it would go. Built into its
 // callers: a statement asks for one or two.
@@ -148,7 +146,7 @@ void readInstructionSet(TextInputFile& file) {
   state.instructionCount = 0;
   while (readLineUnlessAtEnd(file, line)) {
     if (!addInstructionEntry(textView(line))) {
-      screenLine(
+      reportWarning(
           "Warning -- instruction set file has more than 250 entries; the rest are "
           "ignored.");
       break;
@@ -181,11 +179,24 @@ void loadInstructionSet() {
   }
   if (!opened) {
     screenLine("Instruction set file INSTR.SET not found.");
+    echoReport(ReportKind::ERROR, "Instruction set file INSTR.SET not found.");
     abortAssembly();
   }
   readInstructionSet(file);
   checkFileOperation(closeTextInput(file));
   indexInstructionTable();
+}
+
+bool findInstructionSet(FixedText<255>& name) {
+  FileName onPath{};
+  if (fileExists(INSTRUCTION_SET_NAME)) {
+    name = makeText<255>(INSTRUCTION_SET_NAME);
+  } else if (findOnPath(onPath)) {
+    name = makeText<255>(textView(onPath));
+  } else if (!findBesideProgram(name)) {
+    return false;
+  }
+  return true;
 }
 
 bool addInstructionEntry(std::string_view line) {
@@ -201,9 +212,43 @@ bool addInstructionEntry(std::string_view line) {
   return true;
 }
 
+bool isDataEntry(const InstructionEntry& entry) {
+  const FieldList& f = entry.fields;
+  return textView(f.field[3]) == DATA_OPCODE && isEmpty(f.field[2]) && isEmpty(f.field[4]) &&
+         isEmpty(f.field[5]);
+}
+
+bool isDataMnemonic(const FieldText& word) {
+  if ((state.dataMnemonics.lengths >> word.length & 1u) == 0) return false;
+  for (int i = 0; i < state.dataMnemonics.count; ++i) {
+    if (textView(state.dataMnemonics.mnemonic[i]) == textView(word)) return true;
+  }
+  return false;
+}
+
+namespace {
+
+// A mnemonic declared twice takes one place; past the last place a data entry is
+// ignored (no real set declares more than a few).
+void noteDataEntry(int i) {
+  const FieldText& mnemonic = mnemonicOf(i);
+  DataMnemonics& data = state.dataMnemonics;
+  if (isDataMnemonic(mnemonic) || data.count == MAX_DATA_MNEMONICS) return;
+  if (data.count == 0) data.firstHead = fieldWord(mnemonic, 0);
+  data.mnemonic[data.count++] = mnemonic;
+  data.lengths |= 1u << mnemonic.length;
+}
+
+}  // namespace
+
 void indexInstructionTable() {
   state.instructionIndex = InstructionIndex{};
-  for (int i = 1; i <= state.instructionCount; ++i) indexEntry(i);
+  state.dataMnemonics.count = 0;
+  state.dataMnemonics.lengths = 0;
+  for (int i = 1; i <= state.instructionCount; ++i) {
+    indexEntry(i);
+    if (isDataEntry(state.instructionTable[i])) noteDataEntry(i);
+  }
 }
 
 const MnemonicRecord& findMnemonic(const FieldText& mnemonic) {
@@ -221,9 +266,4 @@ InstructionMatch matchOperand(const MnemonicRecord& mnemonic, const FieldText& o
   }
   if (first == 0) return InstructionMatch{false, state.instructionCount};
   return InstructionMatch{true, first};
-}
-
-InstructionMatch matchInstruction(std::string_view mnemonic, std::string_view operand) {
-  FieldText mnemonicText = makeText<FIELD_LENGTH>(mnemonic);
-  return matchOperand(findMnemonic(mnemonicText), makeText<FIELD_LENGTH>(operand));
 }

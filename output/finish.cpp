@@ -5,7 +5,9 @@
 #include "base/assembler_state.h"
 #include "base/checked_files.h"
 #include "base/diagnostics.h"
+#include "base/number_text.h"
 #include "base/run_control.h"
+#include "base/source_places.h"
 #include "output/object_file.h"
 #include "output/work_file.h"
 
@@ -28,8 +30,9 @@ void sendBlock(ListingBlock& block) {
   block.end = block.bytes;
 }
 
-// Where the next line goes; a nearly full block is sent first.
-char* nextLine(ListingBlock& block) {
+// Where the next line goes; a nearly full block is sent (written) first, and a failed
+// write ends the run.
+char* makeRoomForLine(ListingBlock& block) {
   if (block.end > block.bytes + sizeof block.bytes - LONGEST_LISTING_LINE) sendBlock(block);
   return block.end;
 }
@@ -40,44 +43,12 @@ char* putLineEnd(char* p) {
   return p + 2;
 }
 
-// The cell section's line number, counted up as text rather than divided out for each
-// of its thousands of lines. The digits end at index 7, blanks before them; the bytes
-// after them are never shown but let the number be put with one eight-byte copy.
-struct LineNumber {
-  char text[16];
-  int digits;
-};
-
-constexpr int LAST_DIGIT = 7;
-
-void countUp(LineNumber& number) {
-  int i = LAST_DIGIT;
-  while (number.text[i] == '9') number.text[i--] = '0';
-  if (number.text[i] == ' ') {
-    number.text[i] = '1';
-    ++number.digits;
-  } else {
-    ++number.text[i];
-  }
-}
-
-// Right-aligned in four columns, never cut.
-char* putLineNumber(char* p, const LineNumber& number) {
-  int width = number.digits > 4 ? number.digits : 4;
-  std::memcpy(p, number.text + LAST_DIGIT + 1 - width, 8);
-  return p + width;
-}
-
-// Section 1: every stored cell as the first phase left it, numbered from 1. The
-// counts are read once: the character stores could otherwise change them.
+// Section 1: every stored cell as the first phase left it, numbered from 1.
 void putCellSection(ListingBlock& block) {
-  LineNumber number{};
-  std::memset(number.text, ' ', sizeof number.text);
   const CodeCell* cell = state.codeImage + 1;
   const CodeCell* cellsEnd = cell + state.locationCounter;
-  for (; cell < cellsEnd; ++cell) {
-    countUp(number);
-    char* p = putLineNumber(nextLine(block), number);
+  for (long number = 1; cell < cellsEnd; ++cell, ++number) {
+    char* p = putFourColumnNumber(makeRoomForLine(block), number);
     p[0] = ' ';
     p[1] = cell->bytes[0];
     p[2] = cell->bytes[1];
@@ -88,20 +59,28 @@ void putCellSection(ListingBlock& block) {
 // Quirk: the position is the entry's raw value, so a constant shows as its negated
 // value and an undefined label as -999.
 void putSymbolLine(ListingBlock& block, const Symbol& symbol) {
-  char* p = putText(nextLine(block), "Label: ");
+  char* p = putText(makeRoomForLine(block), "Label: ");
   p = putText(p, textView(symbol.name));
   p = putText(p, "  Position:");
   block.end = putLineEnd(putDecimal(p, symbol.value, 0));
 }
 
 // Shown and copied to the error listing like an error report, but without a line
-// reference; counted here.
-void reportUnresolved(const Symbol& symbol) {
-  FixedText<64> line = makeText<64>("Unresolved label:\"");
+// reference; counted here. A label that a data item named gives that item's line.
+// With --gnu-errors it names the line where the label was first used.
+void reportUnresolved(int index) {
+  const Symbol& symbol = state.symbolTable[index];
+  FixedText<80> line = makeText<80>("Unresolved label:\"");
   appendText(line, textView(symbol.name));
   appendChar(line, '"');
+  std::string_view echoed(line.bytes, line.length);  // without the line reference
+  if (state.dataReferenceLine[index] != 0) {
+    appendText(line, "    Line ");
+    appendDecimal(line, state.dataReferenceLine[index], 0);
+  }
   writeErrorLine(textView(line));
   ++state.errorCount;
+  echoReportAt(state.symbolHistory[index].firstSeen, ReportKind::ERROR, echoed);
 }
 
 [[noreturn]] void stopAtErrorGate() {
@@ -122,8 +101,9 @@ void createHexDumpFile() {
       reportFileError(createTextOutput(state.hexDumpFile, textView(state.hexDumpFileName)));
   if (state.hexDumpFileOpen) outputStarted(HEX_DUMP);
   if (!state.hexDumpFileOpen) {
-    screenText("Error opening ASCII HEX file for output: ");
-    screenLine(textView(state.hexDumpFileName));
+    FixedText<128> line = makeText<128>("Error opening ASCII HEX file for output: ");
+    appendText(line, textView(state.hexDumpFileName));
+    reportWarning(textView(line));
   }
 }
 
@@ -152,7 +132,7 @@ void checkLabels() {
         sendBlock(block);
         checkFileOperation(flushTextOutput(state.labelFile));
       }
-      reportUnresolved(symbol);
+      reportUnresolved(i);
     }
     if (state.labelFileOpen) putSymbolLine(block, symbol);
   }

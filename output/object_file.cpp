@@ -33,13 +33,11 @@ bool isText(const CodeCell& cell, char first, char second) {
   return cell.length == 2 && cell.bytes[0] == first && cell.bytes[1] == second;
 }
 
-int plainHexValue(char c) { return c <= '9' ? c - '0' : c - 'A' + 10; }
-
 // The value of a cell of two hex digits computed here; any other text goes through
 // the constant reader, which reports what is wrong with it.
 int cellValue(const CodeCell& cell) {
   if (cell.length == 2 && isHexDigit(cell.bytes[0]) && isHexDigit(cell.bytes[1]))
-    return 16 * plainHexValue(cell.bytes[0]) + plainHexValue(cell.bytes[1]);
+    return 16 * hexValue(cell.bytes[0]) + hexValue(cell.bytes[1]);
   return hexConstantValue(textView(cell));
 }
 
@@ -54,8 +52,10 @@ void checkCallLocation(const CodeCell& text, int location) {
 
 // A JMP or CALL takes its target's page; its operand cell in the code image is
 // rewritten to the low byte, so the record loop later writes it without a page test.
+// A data byte after it is no operand of its own.
 void patchJumpAt(CodeCell& text, int location) {
-  if ((isText(text, '0', '4') || isText(text, '1', '4')) && location + 1 < state.locationCounter)
+  if ((isText(text, '0', '4') || isText(text, '1', '4')) && location + 1 < state.locationCounter &&
+      !state.dataCell[location + 2])
     patchJumpOpcode(text, state.codeImage[location + 2]);
 }
 
@@ -69,6 +69,13 @@ void resolveReference(CodeCell& text, int location) {
   if (target / 256 != location / 256)
     reportAtAddress("Conditional jump at ", location - 1, " cannot reach destination");
   text = twoDigits(target % 256);
+}
+
+// A data byte is written as it stands; a label item gives the label's low byte,
+// wherever the label lies.
+void resolveDataReference(CodeCell& text) {
+  int symbol = referencedSymbol(text);
+  if (symbol != 0) text = twoDigits(targetOf(symbol) % 256);
 }
 
 // A record and its hex-dump line are built in place and written with one call each.
@@ -93,7 +100,7 @@ constexpr HexDigitValues makeHexDigitValues() {
   HexDigitValues table{};
   for (int c = 0; c < 256; ++c) table.high[c] = table.low[c] = NOT_HEX;
   for (int v = 0; v < 16; ++v) {
-    int c = v < 10 ? '0' + v : 'A' + v - 10;
+    unsigned char c = static_cast<unsigned char>(HEX_DIGITS[v]);
     table.high[c] = static_cast<uint16_t>(v * 16);
     table.low[c] = static_cast<uint16_t>(v);
   }
@@ -114,6 +121,11 @@ int plainByteValue(const CodeCell& cell) {
 // A cell that may be a jump, a call or a label reference: checked, patched and
 // resolved; gives its value.
 int resolvedValue(CodeCell& text, int location) {
+  state.reportCell = static_cast<int16_t>(location + 1);  // for --gnu-errors
+  if (location < state.locationCounter && state.dataCell[location + 1]) {
+    resolveDataReference(text);
+    return cellValue(text);
+  }
   checkCallLocation(text, location);
   patchJumpAt(text, location);
   resolveReference(text, location);
@@ -121,8 +133,8 @@ int resolvedValue(CodeCell& text, int location) {
 }
 
 // One location's cell into the record and the hex-dump line (built whether or not the
-// hex dump is written); gives its value. `cells` is read once for the record: the
-// character stores would otherwise make it be read anew for each byte.
+// hex dump is written); gives its value. Locations from `cells`, the number of cells
+// stored, on are 00.
 int putLocation(int location, int cells, char*& object, char*& hexDump) {
   CodeCell text = location < cells ? state.codeImage[location + 1] : CodeCell{2, {'0', '0'}};
   int value = plainByteValue(text);
@@ -183,8 +195,9 @@ void writeBinaryImage() {
     writeBinaryBlock(file, state.binaryImage.bytes, CODE_IMAGE_SIZE, written);
   }
   if (!state.binaryFileOpen || written != CODE_IMAGE_SIZE) {
-    screenText("Error writing binary file to output: ");
-    screenLine(textView(state.binaryFileName));
+    FixedText<128> line = makeText<128>("Error writing binary file to output: ");
+    appendText(line, textView(state.binaryFileName));
+    reportWarning(textView(line));
   }
   if (state.binaryFileOpen) checkFileOperation(closeBinaryOutput(file));
   // An image that fell short is not left behind as if it were one.
@@ -199,6 +212,7 @@ void clearBinaryImage() { state.binaryImage = BinaryImage{}; }
 void writeObjectFile() {
   state.outputAddress = state.originAddress;
   while (state.outputAddress <= state.locationCounter) writeRecord();
+  state.reportCell = 0;
   writeFileLine(state.objectFile, ":00000001FF");
   checkFileOperation(closeTextOutput(state.objectFile));
   outputFinished(OBJECT_FILE);

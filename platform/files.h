@@ -10,42 +10,31 @@
 #include "platform/result_codes.h"
 #include "platform/usual_line.h"
 
-// Handles are plain slot numbers so that the assembler state stays a plain record;
-// slot 0 means "no file". An input also carries the window of its buffer in which the
-// usual line is read without a call; the file layer sets it at every call that takes
-// the file, so a copy of the record must not be read from once the original has been.
-struct TextInputFile {
-  int32_t slot;
-  InputWindow window;
-};
+// Handles are plain slot numbers, so that the assembler state stays a plain record;
+// slot 0 means "no file". The file layer keeps everything else: buffers, positions,
+// the window the usual line is read from.
+struct TextInputFile { int32_t slot; };
 struct TextOutputFile { int32_t slot; };
 struct BinaryOutputFile { int32_t slot; };
 
 // Opens a text file for reading. A folder fails here with 5, not at the first read.
 int openTextInput(TextInputFile& file, std::string_view name);
 
-// Sets atEnd when the file is at its physical end or at a Ctrl-Z (code 26).
-int textInputAtEnd(TextInputFile& file, bool& atEnd);
-
-// Reads the next line: it ends at CR LF, CR or LF; the first `capacity` characters
-// are kept and the rest of the line is skipped. NUL and bytes above 127 are
-// ordinary characters. Reading past the end gives an empty line.
-int readTextLine(TextInputFile& file, char* buffer, std::size_t capacity,
-                 std::size_t& length);
-
-// The end test and the read of the next line in one call: at the end `atEnd` is set
-// and nothing is read (nor counted as a read); otherwise as readTextLine. This is the
-// general case, and the only one the fault-injection build takes.
-int readTextLineUnlessAtEndSlowly(TextInputFile& file, char* buffer, std::size_t capacity,
-                                  std::size_t& length, bool& atEnd);
-// The same, with the usual line taken where it is called. It runs for every line read.
-inline int readTextLineUnlessAtEnd(TextInputFile& file, char* buffer, std::size_t capacity,
+// Reads the next line unless the file is at its end (its physical end or a Ctrl-Z,
+// code 26), which sets `atEnd` and reads nothing. A line ends at CR LF, CR or LF;
+// its first `capacity` characters are kept and the rest is skipped. NUL and bytes
+// above 127 are ordinary characters. This is the definition; the call below takes
+// the usual line first.
+int readAnyTextLineUnlessAtEnd(TextInputFile& file, char* line, std::size_t capacity,
+                               std::size_t& length, bool& atEnd);
+// The same, the usual line taken where it is called: it runs for every line read.
+inline int readTextLineUnlessAtEnd(TextInputFile& file, char* line, std::size_t capacity,
                                    std::size_t& length, bool& atEnd) {
-  if (takeUsualLine(file.window, buffer, capacity, length)) {
+  if (takeUsualLine(file.slot, line, capacity, length)) {
     atEnd = false;
     return 0;
   }
-  return readTextLineUnlessAtEndSlowly(file, buffer, capacity, length, atEnd);
+  return readAnyTextLineUnlessAtEnd(file, line, capacity, length, atEnd);
 }
 
 // Closing a handle that is not open does nothing and gives 0.
@@ -55,23 +44,23 @@ int closeTextInput(TextInputFile& file);
 int createTextOutput(TextOutputFile& file, std::string_view name);
 int writeText(TextOutputFile& file, std::string_view text);
 int writeLineEnd(TextOutputFile& file);  // CR LF
-// The text and its CR LF in one call; it fails, and is counted, as writeText followed
-// by writeLineEnd would.
+// The text and its CR LF in one call; it fails as writeText followed by writeLineEnd
+// would.
 int writeTextLine(TextOutputFile& file, std::string_view text);
-// `blanks` blanks, the text and CR LF: written, failing and counted as writeTextLine
-// of the whole line would be.
+// `blanks` blanks, the text and CR LF: written and failing as writeTextLine of the
+// whole line would be.
 int writeTextLineAfterBlanks(TextOutputFile& file, std::size_t blanks, std::string_view text);
-// Lines, each ended by CR LF and holding no CR or LF of its own, written, failing and
-// counted as writeTextLine would write them one by one.
+// Lines, each ended by CR LF and holding no CR or LF of its own, written and failing
+// as writeTextLine would write them one by one.
 int writeTextLines(TextOutputFile& file, std::string_view lines);
 int closeTextOutput(TextOutputFile& file);  // flushes; 0 when not open
 // Hands what is buffered to the file now: a failure shows here, not at a later write.
 int flushTextOutput(TextOutputFile& file);
 
-// Copies lines from `input` to `output` as readTextLine and writeTextLine would, while
-// they lie whole in the input's buffer, end in CR LF, keep to `capacity` characters
-// and hold no `stopByte`; it stops before any other line, which the caller then takes
-// one by one. The fault-injection build copies nothing, so that every line is counted.
+// Copies lines from `input` to `output` as readTextLineUnlessAtEnd and writeTextLine
+// would, while they lie whole in the input's buffer, end in CR LF, keep to `capacity`
+// characters and hold no `stopByte`; it stops before any other line, which the caller
+// then takes one by one.
 int copyTextLines(TextInputFile& input, TextOutputFile& output, std::size_t capacity,
                   char stopByte);
 
@@ -97,3 +86,8 @@ void protectInputFile(std::string_view name);
 // Every file whose last name component is `name`, in any letter case and any folder,
 // whether it exists yet or not.
 void protectInputName(std::string_view name);
+
+// The name under which the host knows the file `name`, for messages that an editor
+// reads: on a host with case-sensitive names each component is spelt as it stands
+// on disk. At most `capacity` bytes go to `out`; gives how many.
+std::size_t hostFileName(std::string_view name, char* out, std::size_t capacity);

@@ -4,6 +4,7 @@
 #include "base/checked_files.h"
 #include "base/diagnostics.h"
 #include "base/run_control.h"
+#include "base/source_places.h"
 #include "cmdline/command_line.h"
 #include "instrset/instruction_set.h"
 #include "output/finish.h"
@@ -26,6 +27,7 @@ void endIncludeFile() {
 // A source that cannot be opened ends the run.
 void openSource(std::string_view name) {
   if (!openTextForReading(state.sourceFile, name)) abortAssembly();
+  registerPlaceFile(name);
 }
 
 // The first phase over the source and its include file, then the second phase and
@@ -42,8 +44,10 @@ void assembleSource() {
     } else if (!readLineUnlessAtEnd(state.sourceFile, line)) {
       break;
     }
+    countPhysicalLine(state.includeActive);
     assembleLine(line);
   }
+  state.currentPlace = SourcePlace{};  // the second phase reports at the cells' places
   checkFileOperation(closeTextInput(state.sourceFile));
   finishAssembly();
   if (state.errorFileOpen) {
@@ -56,6 +60,7 @@ void assembleSource() {
 }  // namespace
 
 void runAssembler() {
+  if (answerHelpOrVersion()) endProcess(0);
   initialiseState();
   clearScreen();
   screenLine(BANNER);

@@ -4,9 +4,9 @@
 #include <string_view>
 
 #include "base/fixed_text.h"
+#include "base/number_text.h"
 
-char hexDigit(int value);                   // 0 to 15
-bool isHexDigit(char c);                    // "0"-"9" and "A"-"F", upper case only
+bool isTokenCharacter(char c);  // "0"-"9" and "A"-"Z": the terms of a sum
 int hexConstantValue(std::string_view text);  // one or two digits; 0 for anything else
 // The leading run of token characters ("0"-"9", "A"-"Z") or of other characters,
 // removed from the front of `text`.

@@ -5,10 +5,14 @@
 #include "base/assembler_state.h"
 #include "base/checked_files.h"
 #include "base/diagnostics.h"
+#include "base/number_text.h"
 #include "base/run_control.h"
+#include "base/source_places.h"
 #include "instrset/field_splitter.h"
+#include "statements/data_statement.h"
 #include "statements/encoding.h"
 #include "statements/expressions.h"
+#include "statements/strict_checks.h"
 #include "statements/symbol_table.h"
 
 namespace {
@@ -28,9 +32,8 @@ struct ListingLine {
   char text[512];
 };
 
-// The whole 30 bytes of a field are moved: a copy of fixed size takes a few
-// instructions, and the bytes past the field's length are overwritten by what comes
-// next or lie past the end of the line.
+// The whole 30 bytes of a field are moved; the bytes past its length are overwritten
+// by what comes next or lie past the end of the line.
 char* putField(char* p, const FieldText& field) {
   std::memcpy(p, field.bytes, FIELD_LENGTH);
   return p + field.length;
@@ -54,21 +57,7 @@ char* putBlanks(char* p, int count) {
   return p + count;
 }
 
-// Nearly every statement number fits the four columns: its digits are made two at a
-// time and its leading zeros blanked, where the general conversion would loop and fill.
-// A longer number takes the general way, out of line so that this one is expanded.
-[[gnu::noinline]] char* putLongLineNumber(char* p) { return putDecimal(p, state.lineCounter, 4); }
-
-char* putLineNumber(char* p) {
-  if (state.lineCounter < 0 || state.lineCounter > 9999) return putLongLineNumber(p);
-  unsigned n = static_cast<unsigned>(state.lineCounter);
-  putDigitPair(p, n / 100);
-  putDigitPair(p + 2, n % 100);
-  if (n < 1000) p[0] = ' ';
-  if (n < 100) p[1] = ' ';
-  if (n < 10) p[2] = ' ';
-  return p + 4;
-}
+char* putLineNumber(char* p) { return putFourColumnNumber(p, state.lineCounter); }
 
 // The comment with its blank in front, or nothing.
 char* putComment(char* p, const SourceLine& s) {
@@ -83,7 +72,7 @@ void writeListingLine(const ListingLine& line, const char* end) {
 }
 
 // A comment or blank line: the source line after 24 blanks, put straight into the
-// listing's buffer. Kept out of line, so that assembleLine stays a pair of jumps.
+// listing's buffer.
 [[gnu::noinline]] void listCommentLine(const LineText& source) {
   if (state.listingFileOpen) writeFileLineAfterBlanks(state.listingFile, 24, textView(source));
 }
@@ -101,26 +90,27 @@ void listDirectiveLine(const FieldList& fields, const SourceLine& s, bool withVa
 
 // The number, the address and the code, the same in both layouts.
 char* putCodePart(char* p, const EncodedInstruction& code) {
-  static const char HEX[] = "0123456789ABCDEF";
   p = putLineNumber(p);
   p = putText(p, "       0");  // three blanks, then the address in 8 columns
   unsigned address = static_cast<unsigned>(state.locationCounter);
-  *p++ = HEX[(address >> 8) & 15];
-  *p++ = HEX[(address >> 4) & 15];
-  *p++ = HEX[address & 15];
+  *p++ = hexDigit((address >> 8) & 15);
+  *p++ = hexDigit((address >> 4) & 15);
+  *p++ = hexDigit(address & 15);
   p = putBlanks(p, 2);
   p = putField(p, code.opcode);
   p = putField(p, code.operand);
-  putBlanks(p, 4);  // a fixed-size store: the two past a shown operand are overwritten
+  putBlanks(p, 4);  // the two past a shown operand are overwritten
   return p + (isEmpty(code.operand) ? 4 : 2);
 }
 
+// A source line of three or more fields (as split, before encoding) fills the label
+// column with its first field; a shorter one leaves that column blank.
 void listInstructionLine(const FieldList& fields, const EncodedInstruction& code,
-                         bool layoutB, const SourceLine& s) {
+                         bool threeOrMoreFields, const SourceLine& s) {
   if (!state.listingFileOpen) return;  // a line nobody writes is not built
   ListingLine line;
   char* p = putCodePart(line.text, code);
-  if (layoutB) {
+  if (threeOrMoreFields) {
     p = putAligned(p, fields.field[1], 8);
     p = putAligned(p, fields.field[2], 8);
     p = putAligned(p, fields.field[3], 8);
@@ -134,23 +124,34 @@ void listInstructionLine(const FieldList& fields, const EncodedInstruction& code
   writeListingLine(line, putComment(p, s));
 }
 
+// An include file that is not read is a warning; with --strict, a counted error.
 void includeFileLine(const FieldList& fields) {
   std::string_view name = textView(fields.field[2]);
   if (state.includeActive) {
+    if (state.strictSwitch) {
+      reportError("Include file not used, include files cannot nest: ", name);
+      return;
+    }
     LineText warning = makeText<MAX_LINE>("Warning -- cannot nest include files.  ");
     appendText(warning, name);
     appendText(warning, " not used.");
-    screenLine(textView(warning));
+    reportWarning(textView(warning));
     return;
   }
   if (openTextInput(state.includeFile, name) != 0) {
+    if (state.strictSwitch) {
+      reportError("Error opening include file: ", name);
+      return;
+    }
     LineText warning = makeText<MAX_LINE>("Warning -- Error opening include file: ");
     appendText(warning, name);
-    screenLine(textView(warning));
+    reportWarning(textView(warning));
     return;
   }
   protectInputFile(name);
   state.includeActive = true;
+  state.includePlaceFile = registerPlaceFile(name);
+  state.includeLinesRead = 0;
   if (!state.listingFileOpen) return;
   ListingLine line;
   char* p = putText(putLineNumber(line.text), "        >>>Including file: ");
@@ -164,26 +165,22 @@ void storeCell(CodeCell& cell, const FieldText& text) {
   cell.length = text.length < 2 ? text.length : 2;
 }
 
-// Cells past the end of the code image are never written: the statement that does
-// not fit is dropped, and the first such statement is reported.
 void storeCells(const EncodedInstruction& code) {
   int cells = isEmpty(code.operand) ? 1 : 2;
-  if (state.locationCounter + cells > CODE_IMAGE_SIZE) {
-    if (!state.codeImageOverflowReported) {
-      state.codeImageOverflowReported = true;
-      reportError("Program too large for code image");
-    }
-    return;
-  }
+  if (!roomInCodeImage(cells)) return;
   storeCell(state.codeImage[++state.locationCounter], code.opcode);
-  if (cells == 2) storeCell(state.codeImage[++state.locationCounter], code.operand);
+  noteCellPlace(state.locationCounter);
+  if (cells == 2) {
+    storeCell(state.codeImage[++state.locationCounter], code.operand);
+    noteCellPlace(state.locationCounter);
+  }
 }
 
 void instructionLine(FieldList& fields, const SourceLine& s) {
-  bool layoutB = !isEmpty(fields.field[3]);
+  bool threeOrMoreFields = !isEmpty(fields.field[3]);
   EncodedInstruction code;
   bool encoded = encodeInstruction(fields, code);
-  listInstructionLine(fields, code, layoutB, s);
+  listInstructionLine(fields, code, threeOrMoreFields, s);
   if (encoded) {
     storeCells(code);
     return;
@@ -200,22 +197,40 @@ void instructionLine(FieldList& fields, const SourceLine& s) {
   splitUpperCasedLine(line, fields, comment);
   if (comment < s.raw.size()) s.comment = s.raw.substr(comment, COMMENT_LENGTH);
   ++state.lineCounter;
+  checkStatementFields(s.raw.substr(0, comment), s.raw, fields);
   std::string_view word = textView(fields.field[1]);
   if (word == "CONST") {
+    checkDirectiveComplete(fields, s.raw);
+    checkConstantName(fields.field[2]);
     addConstant(textView(fields.field[2]), hexConstantValue(textView(fields.field[3])));
     listDirectiveLine(fields, s, true);
   } else if (word == "ORG") {
+    checkDirectiveComplete(fields, s.raw);
     // Quirk: ORG only says where the object output begins; the code stays at 0.
     state.originAddress = static_cast<int16_t>(hexConstantValue(textView(fields.field[2])));
+    checkOrigin(state.originAddress, fields.field[2]);
     listDirectiveLine(fields, s, false);
   } else if (word == "INCLUDE") {
     includeFileLine(fields);
+  } else if (isDataStatement(fields)) {
+    assembleDataStatement(fields, line);
   } else {
     instructionLine(fields, s);
   }
 }
 
 }  // namespace
+
+// Cells past the end of the code image are never written: the statement that does
+// not fit is dropped, and the first such statement is reported.
+bool roomInCodeImage(int cells) {
+  if (state.locationCounter + cells <= CODE_IMAGE_SIZE) return true;
+  if (!state.codeImageOverflowReported) {
+    state.codeImageOverflowReported = true;
+    reportError("Program too large for code image");
+  }
+  return false;
+}
 
 // Most lines without code are comments: they take the short way.
 void assembleLine(const LineText& line) {

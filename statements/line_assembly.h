@@ -7,3 +7,6 @@
 // Assembles one line of the source or the include file: polls the abort key, lists
 // the line with -W, carries out CONST, ORG and INCLUDE, stores an instruction's cells.
 void assembleLine(const LineText& line);
+// Whether `cells` more cells fit in the code image; the first statement that does not
+// fit is reported.
+bool roomInCodeImage(int cells);

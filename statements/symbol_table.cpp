@@ -1,6 +1,7 @@
 #include "statements/symbol_table.h"
 
 #include "base/diagnostics.h"
+#include "base/source_places.h"
 #include "base/text_helpers.h"
 
 namespace {
@@ -35,12 +36,23 @@ void appendSymbol(const FieldText& name, int16_t value) {
   Symbol& entry = state.symbolTable[++state.symbolCount];
   entry.name = name;
   entry.value = value;
+  state.symbolHistory[state.symbolCount] =
+      SymbolHistory{state.currentPlace, state.lineCounter, SourcePlace{}, 0, false};
   uint8_t& slot = indexSlot(entry.name);
   if (slot == 0) {
     slot = static_cast<uint8_t>(state.symbolCount);
   } else {
     state.symbolIndex.duplicateNames = true;
   }
+}
+
+// The first definition of an entry is kept for the reports that name it.
+void noteDefinition(int index, bool constant) {
+  SymbolHistory& history = state.symbolHistory[index];
+  if (history.definedStatement != 0) return;
+  history.definedAt = state.currentPlace;
+  history.definedStatement = state.lineCounter;
+  history.constant = constant;
 }
 
 }  // namespace
@@ -68,6 +80,7 @@ void defineSymbol(const FieldText& name, SymbolMode mode) {
   int first = firstEntryOf(name);
   if (first != 0) {
     if (mode == SymbolMode::REFERENCE) return;
+    noteDefinition(first, false);
     // Quirk: a second definition is no error; it silently moves every entry of the
     // name. Only constants can have given a name more than one.
     state.symbolTable[first].value = state.locationCounter;
@@ -86,6 +99,7 @@ void defineSymbol(const FieldText& name, SymbolMode mode) {
     return;
   }
   appendSymbol(name, mode == SymbolMode::DEFINE ? state.locationCounter : UNRESOLVED);
+  if (mode == SymbolMode::DEFINE) noteDefinition(state.symbolCount, false);
 }
 
 // Quirk: a constant is appended without looking the name up, so an earlier entry of
@@ -96,6 +110,7 @@ void addConstant(std::string_view name, int value) {
     return;
   }
   appendSymbol(makeText<FIELD_LENGTH>(name), static_cast<int16_t>(-value));
+  noteDefinition(state.symbolCount, true);
 }
 
 int referencedSymbol(const CodeCell& cell) {

@@ -32,7 +32,7 @@ bool coloursRefused() {
 
 namespace {
 
-[[gnu::noinline]] int screenWriteSlowly(std::string_view text) {
+[[gnu::noinline]] int screenWriteFlushing(std::string_view text) {
   flushScreenAtExit();
   int code = 0;
   while (!text.empty()) {
@@ -52,7 +52,7 @@ namespace {
 // loop, which flushes at the same byte as ever.
 int screenWrite(std::string_view text) {
   if (!flushAtExitInstalled || text.size() >= SCREEN_BUFFER_SIZE - screenFilled)
-    return screenWriteSlowly(text);
+    return screenWriteFlushing(text);
   std::memcpy(screenBuffer + screenFilled, text.data(), text.size());
   screenFilled += text.size();
   return 0;
@@ -77,7 +77,7 @@ struct LineEnd {
 
 LineEnd lineEnd{false, false, false, 0, {}};
 
-[[gnu::noinline]] int screenWriteLineSlowly(std::string_view text) {
+[[gnu::noinline]] int screenWriteLineInParts(std::string_view text) {
   if (!lineEnd.asked) {
     std::string_view end = hostScreenLineEnd();
     lineEnd.fits = end.size() <= sizeof lineEnd.bytes;
@@ -97,7 +97,7 @@ LineEnd lineEnd{false, false, false, 0, {}};
 int screenWriteLine(std::string_view text) {
   std::size_t filled = screenFilled;
   if (!lineEnd.fits || !flushAtExitInstalled || text.size() + 2 >= SCREEN_BUFFER_SIZE - filled)
-    return screenWriteLineSlowly(text);
+    return screenWriteLineInParts(text);
   char* end = screenBuffer + filled;
   if (!text.empty()) std::memcpy(end, text.data(), text.size());
   std::memcpy(end + text.size(), lineEnd.bytes, 2);  // a spare byte is overwritten later

@@ -7,6 +7,9 @@
 //   alone           optional: run a copy of the program that has no INSTR.SET beside it
 //   expected/screen     exact standard output
 //   expected/status     exit status
+//   expected/stderr     optional: exact standard error, whose lines end in LF on every
+//                       host (without it, standard error is looked at only under
+//                       TAVIR_TEST_WRAPPER, where it must be empty)
 //   expected/files/     every file the run creates or changes, byte for byte
 // Everything else in the folder is an input, copied in, and must be unchanged after
 // the run unless expected/files holds a file of its name.
@@ -155,9 +158,11 @@ std::string wrapperProgram(const std::string& word) {
   return word;
 }
 
-// Runs the program, through TAVIR_TEST_WRAPPER when that is set.
+// Runs the program, through TAVIR_TEST_WRAPPER when that is set; the wrapper's own
+// reports would stand beside what the program writes to standard error, `ownErrors`.
 ProgramRun runWrapped(const std::string& binary, const std::vector<std::string>& args,
-                      const std::string& folder, const std::vector<std::string>& environment) {
+                      const std::string& folder, const std::vector<std::string>& environment,
+                      const std::string& ownErrors = "") {
   const char* wrapper = std::getenv("TAVIR_TEST_WRAPPER");
   std::vector<std::string> prefix = splitArgs(wrapper ? wrapper : "");
   if (prefix.empty()) return runProgram(binary, args, folder, environment);
@@ -165,7 +170,7 @@ ProgramRun runWrapped(const std::string& binary, const std::vector<std::string>&
   all.push_back(binary);
   all.insert(all.end(), args.begin(), args.end());
   ProgramRun run = runProgram(wrapperProgram(prefix[0]), all, folder, environment);
-  EXPECT_EQ("", run.errors) << "reports of " << prefix[0];
+  EXPECT_EQ(ownErrors, run.errors) << "reports of " << prefix[0];
   return run;
 }
 
@@ -213,7 +218,13 @@ TEST_P(Golden, RunMatches) {
 
   std::vector<std::string> args = splitArgs(readFileBytes((caseFolder / "args").string()));
   for (std::string& arg : args) arg = replaceAll(arg, "@DIR@", folderOnHost(runFolder.string()));
-  ProgramRun run = runWrapped(binary, args, runFolder.string(), environment);
+  const fs::path expected = caseFolder / "expected";
+  const bool errorsExpected = fs::exists(expected / "stderr");
+  const std::string wantErrors =
+      errorsExpected ? readFileBytes((expected / "stderr").string()) : "";
+  const bool updating = std::getenv("TAVIR_GOLDEN_UPDATE") != nullptr;
+  ProgramRun run = runWrapped(binary, args, runFolder.string(), environment,
+                              wantErrors);
   std::map<std::string, std::string> left = filesBelow(runFolder);
   std::map<std::string, std::string> written;
   for (const auto& [name, bytes] : left) {
@@ -222,14 +233,16 @@ TEST_P(Golden, RunMatches) {
   }
   keepOutputs(GetParam(), written);
 
-  const fs::path expected = caseFolder / "expected";
-  if (std::getenv("TAVIR_GOLDEN_UPDATE") != nullptr) {
+  if (updating) {
     fs::remove_all(expected);
     fs::create_directories(expected / "files");
     // Kept in the LF form of every host but Windows.
     writeFileBytes((expected / "screen").string(),
                    windowsHost() ? replaceAll(run.screen, "\r\n", "\n") : run.screen);
     writeFileBytes((expected / "status").string(), std::to_string(run.status) + "\n");
+    if (!run.errors.empty()) {
+      writeFileBytes((expected / "stderr").string(), run.errors);
+    }
     for (const auto& [name, bytes] : written) {
       fs::create_directories((expected / "files" / name).parent_path());
       writeFileBytes((expected / "files" / name).string(), bytes);
@@ -243,6 +256,12 @@ TEST_P(Golden, RunMatches) {
   if (!screenDiff.empty()) {
     ADD_FAILURE() << "screen: " << screenDiff;
     ok = false;
+  }
+  if (errorsExpected) {
+    if (std::string d = firstDifference(wantErrors, run.errors); !d.empty()) {
+      ADD_FAILURE() << "stderr: " << d;
+      ok = false;
+    }
   }
   int wantStatus = std::atoi(readFileBytes((expected / "status").string()).c_str());
   if (wantStatus != run.status) {
@@ -275,7 +294,8 @@ TEST_P(Golden, RunMatches) {
   }
 }
 
-// The example programs assemble without errors into their checked-in object files.
+// The example programs assemble without errors into their checked-in object files,
+// with --strict too.
 class Example : public testing::TestWithParam<std::string> {};
 
 TEST_P(Example, AssemblesToItsObjectFile) {
@@ -293,6 +313,12 @@ TEST_P(Example, AssemblesToItsObjectFile) {
   std::string got = readFileBytes((fs::path(work) / (GetParam() + ".OBJ")).string());
   EXPECT_EQ("", firstDifference(want, got));
   keepOutputs("example-" + GetParam(), {{GetParam() + ".OBJ", got}});
+  // A real program holds none of the traps that --strict reports: the same object.
+  fs::remove(fs::path(work) / (GetParam() + ".OBJ"));
+  ProgramRun strict = runWrapped(programUnderTest(), {GetParam(), "--strict"}, work, environment);
+  EXPECT_EQ(run.screen, strict.screen);
+  EXPECT_EQ(0, strict.status);
+  EXPECT_EQ("", firstDifference(want, readFileBytes((fs::path(work) / (GetParam() + ".OBJ")).string())));
   fs::remove_all(work);
 }
 

@@ -52,6 +52,19 @@ def split_fields(line):
     return re.split(r"[ \t]+", code.strip(" \t"))[:5] if code.strip(" \t") else []
 
 
+def is_data_entry(fields):
+    """A line of two fields whose second is DATA declares a data statement
+    (DB DATA): no instruction, so the opcode checks skip it."""
+    return len(fields) == 2 and fields[1] == "DATA"
+
+
+def data_entries(text):
+    """[(line number, mnemonic)] of the data entries."""
+    lines = text.replace("\r\n", "\n").split("\n")
+    return [(number, fields[0]) for number, fields in
+            ((n, split_fields(line)) for n, line in enumerate(lines, 1)) if is_data_entry(fields)]
+
+
 def is_guard(pattern):
     """A pattern with a lower-case letter never matches an upper-cased
     operand: such a line only stands first for its mnemonic, so that the
@@ -61,11 +74,11 @@ def is_guard(pattern):
 
 def read_all_entries(text):
     """[(line number, mnemonic, pattern, opcode, length, field count)] of
-    every line that the loader takes."""
+    every instruction line that the loader takes (the data lines apart)."""
     entries = []
     for number, line in enumerate(text.replace("\r\n", "\n").split("\n"), 1):
         fields = split_fields(line)
-        if not fields:
+        if not fields or is_data_entry(fields):
             continue
         fields += [""] * (5 - len(fields))
         count = sum(1 for f in fields if f)
@@ -131,7 +144,7 @@ def check_format(text, entries):
             if len(field) > FIELD_LENGTH:
                 problems.append("line %d: field %s is longer than %d characters"
                                 % (number, field, FIELD_LENGTH))
-    taken = len(read_all_entries(text))
+    taken = len(read_all_entries(text)) + len(data_entries(text))
     if taken > MAX_ENTRIES:
         problems.append("%d entries; the loader keeps %d" % (taken, MAX_ENTRIES))
     for number, mnemonic, pattern, opcode, length, count in entries:
@@ -257,6 +270,9 @@ def check_text(text):
         ("no undefined or repeated opcode", check_opcodes(entries)),
         ("lookup order", check_lookup_order(entries)),
         ("a forgotten operand is refused", check_forgotten_operand(text)),
+        ("the data statement DB declared once, by a line of its own",
+         [] if [m for _, m in data_entries(text)] == ["DB"]
+         else ["data entries %s, not one DB DATA" % data_entries(text)]),
         ("%d entries" % expected_entry_count(),
          [] if len(entries) == expected_entry_count()
          else ["%d entries, not %d" % (len(entries), expected_entry_count())]),

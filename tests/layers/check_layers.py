@@ -21,6 +21,8 @@ ALLOWED = {
     "statements": {"statements", "cmdline", "instrset", "base", "platform"},
     "output": {"output", "statements", "cmdline", "instrset", "base", "platform"},
     "run": {"run", "output", "statements", "cmdline", "instrset", "base", "platform"},
+    # The disassembler: a top layer beside the driver, on the instruction set's layers.
+    "dis": {"dis", "output", "statements", "cmdline", "instrset", "base", "platform"},
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

@@ -26,7 +26,8 @@ rm -f "$build"/packages/tavir_*.deb "$build"/packages/tavir-*.tar.gz
 deb=$(ls "$build"/packages/tavir_*.deb)
 tarball=$(ls "$build"/packages/tavir-*.tar.gz)
 members=$(tar -tzf "$tarball")
-for member in bin/tavir share/tavir/INSTR.SET share/man/man1/tavir.1 \
+for member in bin/tavir bin/tavir-dis share/tavir/INSTR.SET share/man/man1/tavir.1 \
+              share/man/man1/tavir-dis.1 \
               share/man/man5/tavir-instrset.5 share/doc/tavir/examples/expected/CHASER.OBJ; do
   grep -q "/$member\$" <<<"$members" || fail "$(basename "$tarball") lacks $member"
 done
@@ -54,7 +55,7 @@ while read -r path; do
 done <"$scratch/paths" >"$scratch/existing_before" || true
 while read -r path; do
   case $path in
-    /usr/bin/tavir|/usr/share/tavir*|/usr/share/doc/tavir*|/usr/share/man/man*/tavir*)
+    /usr/bin/tavir|/usr/bin/tavir-dis|/usr/share/tavir*|/usr/share/doc/tavir*|/usr/share/man/man*/tavir*)
       fail "$path exists before the package is installed" ;;
   esac
 done <"$scratch/existing_before"
@@ -97,9 +98,25 @@ for source in "$scratch"/work/*.ASM; do
   say "  $name.OBJ as expected"
 done
 
+say "each object file back to a source with /usr/bin/tavir-dis, and that source rebuilt"
+for source in "$scratch"/work/*.ASM; do
+  name=$(basename "$source" .ASM)
+  (cd "$scratch/work" && env PATH=/usr/bin:/bin /usr/bin/tavir "$name" -b >/dev/null &&
+    env PATH=/usr/bin:/bin /usr/bin/tavir-dis -o "BACK$name.ASM" "$name.OBJ" &&
+    env PATH=/usr/bin:/bin /usr/bin/tavir "BACK$name" -b >"BACK$name.screen") ||
+    fail "tavir-dis $name.OBJ, then tavir BACK$name: status $?"
+  grep -q 'Assembly complete -- no errors detected.' "$scratch/work/BACK$name.screen" ||
+    { cat "$scratch/work/BACK$name.screen"; fail "tavir BACK$name did not complete"; }
+  cmp "$scratch/work/BACK$name.BIN" "$scratch/work/$name.BIN" ||
+    fail "BACK$name.BIN differs from $name.BIN"
+  say "  BACK$name.BIN as $name.BIN"
+done
+
 say "the manual pages"
 page1=$(man -w tavir) || fail "man -w tavir finds no page"
 page5=$(man -w 5 tavir-instrset) || fail "man -w 5 tavir-instrset finds no page"
+pagedis=$(man -w tavir-dis) || fail "man -w tavir-dis finds no page"
+echo "  $pagedis"
 echo "  $page1"
 echo "  $page5"
 shown=$(man -P cat tavir 2>/dev/null) || fail "man tavir shows no page"

@@ -1,16 +1,21 @@
 #!/usr/bin/env python3
 """Every file operation of an assembly failed in turn.
 
-For each scenario the fault-injection build runs the assembly once with
-TAVIR_TRACE_FILE, which gets one line per file operation, then again for every
-n = 1 .. N with TAVIR_FAIL_AT=n. An operation whose failure the program tests has its own
-outcome in the scenario's table, keyed by (kind, file name); every other failure
-must give the one line "Fatal error 101: Disk write error.", exit status 101, leave
-the error listing (a report) holding exactly what was written to it before, every
-output that was already closed as it was, and no output that was not yet whole: no
-temporary listing, and no work file, label listing, object file, hex dump or image
-still being written. No run may crash, hang or print on standard error (where the
-sanitizers report).
+The fault-injection build fails the host's own file primitives (open, create, read,
+write, close, delete, rename), below the buffers and the short paths that every
+build runs. For each scenario it runs the assembly once with TAVIR_TRACE_FILE, which
+gets one line per primitive, then again for every n = 1 .. N with TAVIR_FAIL_AT=n,
+traced too. Up to the failure a run does what the clean run did. An operation whose
+failure the program tests has its own outcome in the scenario's table, keyed by
+(kind, file name); every other failure must give the one line "Fatal error 101: Disk
+write error." and exit status 101, leave every file holding exactly what the run's
+own writes put there, and close the error listing and the listing on the way out,
+so that what was written to them reaches the file; of the outputs it leaves the
+error listing (a report) and those that were whole before the failure, and removes
+the temporary listing and every output still being written. One scenario lets each read and
+write take only a few bytes, so that failures fall inside lines and the buffers end
+anywhere, its inputs ending at a Ctrl-Z. No run may crash, hang or print on standard error (where the sanitizers
+report).
 
 usage: fault_sweep.py TAVIR_FAULTY
 """
@@ -52,10 +57,26 @@ BAD_LINE = "      FOO BAR BAZ\r\n"
 
 INPUTS = {"INSTR.SET": INSTR_SET.encode(), "PROG.ASM": PROGRAM.encode(),
           "SUB.INC": INCLUDED.encode()}
+# The same program with a table and a text before the include, and a set that
+# declares the data statement: its work file has continuation lines.
+WITH_DATA = {"INSTR.SET": (INSTR_SET + "DB DATA\r\n").encode(),
+             "PROG.ASM": PROGRAM.replace(
+                 "INCLUDE sub.inc\r\n",
+                 "TABLE DB 3F,MAX,START,LATER ; a table\r\n"
+                 "      DB \"Text; \"\"kept\"\" as written\",0D,0A,0\r\n"
+                 "LATER DB 04,LATER,14,TABLE\r\n"
+                 "INCLUDE sub.inc\r\n").encode(),
+             "SUB.INC": INCLUDED.encode()}
 
-# The error listing is a report: it keeps what was written to it on every way out.
+# Outputs that the program closes on every way out (the label listing and the binary
+# image are open only while nothing but their own operations runs); the object file
+# and the hex dump are closed only at a normal end, so after a fatal error what was
+# buffered for them is lost.
+KEPT_WHOLE = {"PROG.ERR", "PROG.TMP", "PROG.WRK", "PROG.LAB", "PROG.BIN"}
+# After a fatal error the error listing, a report, stays whatever it holds; the
+# temporary listing never does; any other output stays only if it was whole (closed)
+# before the failure.
 REPORTS = {"PROG.ERR"}
-# The temporary listing is never left behind, whether it was closed or not.
 TEMPORARY = {"PROG.TMP"}
 
 
@@ -84,33 +105,25 @@ def prepare(folder, inputs, old_files):
 
 
 def read_trace(path):
+    """(kind, name, bytes) for each operation; the name without its folder."""
     ops = []
     with open(path) as f:
         for line in f:
-            kind, slot, data = (line.rstrip("\n").split(" ") + [""])[:3]
-            ops.append((kind, int(slot), bytes.fromhex(data)))
+            kind, name, data = (line.rstrip("\n").split(" ") + ["", ""])[:3]
+            name = bytes.fromhex(name).decode("latin-1")
+            ops.append((kind, ">".join(os.path.basename(part) for part in name.split(">")),
+                        bytes.fromhex(data)))
     return ops
 
 
-def named_operations(ops):
-    """(kind, name) for each operation, the name found through the slot."""
-    names, named = {}, []
-    for kind, slot, data in ops:
-        if kind in ("open", "create"):
-            names[slot] = data.decode("latin-1")
-            named.append((kind, names[slot]))
-        elif kind in ("delete", "rename"):
-            named.append((kind, data.decode("latin-1")))
-        else:
-            named.append((kind, names.get(slot, "?")))
-    return named
-
-
-def files_after(ops, named, old_files, count):
-    """What the outputs hold after the first `count` operations: name -> (bytes,
-    closed). Names are the program's upper-case ones, which the run folder keeps."""
+def files_after(ops, old_files, skip=None):
+    """What the outputs hold after `ops`, but for the one at index `skip`, which
+    failed: name -> (bytes, closed). Names are the program's upper-case ones, which
+    the run folder keeps."""
     state = {name: (data, True) for name, data in old_files.items()}
-    for (kind, _slot, data), (_, name) in zip(ops[:count], named[:count]):
+    for i, (kind, name, data) in enumerate(ops):
+        if i == skip:
+            continue
         if kind == "create":
             state[name] = (b"", False)
         elif kind == "write":
@@ -127,9 +140,10 @@ def files_after(ops, named, old_files, count):
 
 
 class Sweep:
-    def __init__(self, title, args, inputs, old_files, tested):
+    def __init__(self, title, args, inputs, old_files, tested, chunk=None):
         self.title, self.args, self.inputs, self.old_files = title, args, inputs, old_files
         self.tested = tested
+        self.env = {"TAVIR_HOST_CHUNK": str(chunk)} if chunk else {}
         self.failures = []
 
     def fail(self, n, what, detail=""):
@@ -141,14 +155,14 @@ class Sweep:
         os.mkdir(folder)
         prepare(folder, self.inputs, self.old_files)
         trace = os.path.join(work, "trace")
-        done = run(FAULTY, folder, self.args, {"TAVIR_TRACE_FILE": trace})
+        done = run(FAULTY, folder, self.args, {**self.env, "TAVIR_TRACE_FILE": trace})
         assert done is not None and done.stderr == b"", done
         self.clean_screen = done.stdout.decode("latin-1").split("\n")[:-1]
         self.clean_status = done.returncode
         self.clean_files = {k: v for k, v in files_in(folder).items() if k not in self.inputs}
         self.ops = read_trace(trace)
-        self.named = named_operations(self.ops)
-        model = files_after(self.ops, self.named, self.old_files, len(self.ops))
+        self.named = [(kind, name) for kind, name, _ in self.ops]
+        model = files_after(self.ops, self.old_files)
         assert {k: v[0] for k, v in model.items()} == self.clean_files, \
             f"{self.title}: the trace does not account for the files left"
 
@@ -156,7 +170,7 @@ class Sweep:
         os.mkdir(folder)
         prepare(folder, self.inputs, self.old_files)
         count_file = os.path.join(work, "count")
-        done = run(FAULTY, folder, self.args, {"TAVIR_OP_COUNT_FILE": count_file})
+        done = run(FAULTY, folder, self.args, {**self.env, "TAVIR_OP_COUNT_FILE": count_file})
         assert done.stdout.decode("latin-1").split("\n")[:-1] == self.clean_screen
         with open(count_file) as f:
             count = int(f.read())
@@ -167,14 +181,19 @@ class Sweep:
         folder = os.path.join(work, f"run{n}-{code}")
         os.mkdir(folder)
         prepare(folder, self.inputs, self.old_files)
-        done = run(FAULTY, folder, self.args,
-                   {"TAVIR_FAIL_AT": str(n), "TAVIR_FAIL_CODE": str(code)})
+        trace = os.path.join(work, f"trace{n}-{code}")
+        done = run(FAULTY, folder, self.args, {**self.env, "TAVIR_FAIL_AT": str(n),
+                                               "TAVIR_FAIL_CODE": str(code),
+                                               "TAVIR_TRACE_FILE": trace})
         operation = self.named[n - 1]
         what = f"({operation[0]} {operation[1]})"
         if done is None:
             return self.fail(n, what, "hangs")
         if done.returncode < 0 or done.stderr:
             return self.fail(n, what, f"status {done.returncode}\n{done.stderr.decode('latin-1')}")
+        ops = read_trace(trace)
+        if ops[:n] != self.ops[:n]:
+            return self.fail(n, what, "the operations up to the failure are not the clean run's")
         screen = done.stdout.decode("latin-1").split("\n")[:-1]
         left = files_in(folder)
         for name, data in self.inputs.items():
@@ -183,10 +202,10 @@ class Sweep:
         if operation in self.tested:
             self.check_tested(n, what, self.tested[operation], done.returncode, screen, left)
         else:
-            self.check_fatal(n, what, code, done.returncode, screen, left)
+            self.check_fatal(n, what, code, done.returncode, screen, left, ops)
 
     def check_tested(self, n, what, outcome, status, screen, left):
-        want_screen, want_status, want_files = outcome(self)
+        want_screen, want_status, want_files = outcome(self, n)
         if screen != want_screen:
             self.fail(n, what, f"screen {screen}\nwanted {want_screen}")
         if status != want_status:
@@ -198,7 +217,7 @@ class Sweep:
             elif want is None:
                 self.fail(n, what, f"unexpected file {name}")
 
-    def check_fatal(self, n, what, code, status, screen, left):
+    def check_fatal(self, n, what, code, status, screen, left, ops):
         text = {101: "Disk write error.", 150: "Disk is write-protected"}.get(code, "")
         fatal = f"Fatal error {code}: {text or f'Unknown error: {code:5}'}"
         # The report is a line of its own, after the clean run's lines so far (the
@@ -212,20 +231,23 @@ class Sweep:
                          if screen and screen[-1].endswith(fatal) else ""))
         if status != code:
             self.fail(n, what, f"status {status}, wanted {code}")
-        model = files_after(self.ops, self.named, self.old_files, n - 1)
-        # What must be left: the reports, and every output that was whole (closed)
-        # before the failure; an output still being written, and the temporary
-        # listing, are removed.
-        kept = {name: want for name, (want, closed) in model.items()
-                if name in REPORTS or (closed and name not in TEMPORARY)}
+        model = files_after(ops, self.old_files, skip=n - 1)
+        whole = {name for name, (_, closed) in files_after(self.ops[:n - 1], self.old_files).items()
+                 if name in REPORTS or (closed and name not in TEMPORARY)}
+        for name in sorted(set(left) - whole):
+            self.fail(n, what, f"file {name} left behind, not whole: {left[name]!r}")
+        for name in sorted(whole - set(left)):
+            self.fail(n, what, f"file {name}, whole before the failure, removed")
         for name in sorted(set(left) | set(model)):
-            if name not in kept and name in left:
-                self.fail(n, what, f"file {name} left behind: {left[name]!r}"
-                          + ("" if name in model else " (never written)"))
-            elif name in kept and name not in left:
+            if name not in model:
+                self.fail(n, what, f"unexpected file {name}")
+            elif name not in left:
                 self.fail(n, what, f"file {name} lost")
-            elif name in kept and left[name] != kept[name]:
-                self.fail(n, what, f"file {name}: {left[name]!r}\nwanted {kept[name]!r}")
+            elif left[name] != model[name][0]:
+                self.fail(n, what, f"file {name}: {left[name]!r}\nwritten {model[name][0]!r}")
+            elif name in KEPT_WHOLE and not model[name][1] and name != self.named[n - 1][1]:
+                self.fail(n, what, f"PROGRAM FAULT: {name} left open, what was written to it "
+                          "may be lost")
 
 
 def clean_with(sweep, screen_at, lines, status=None, drop=(), add=None):
@@ -237,18 +259,18 @@ def clean_with(sweep, screen_at, lines, status=None, drop=(), add=None):
     return screen, sweep.clean_status if status is None else status, files
 
 
-def listing_written(sweep):
-    """Everything the first phase wrote to the temporary listing."""
-    return b"".join(data for (kind, _, data), (_, name) in zip(sweep.ops, sweep.named)
-                    if kind == "write" and name == "PROG.TMP")
+def written_to(sweep, name, before=None):
+    """Everything the clean run wrote to the file, or its first `before` operations."""
+    return b"".join(data for kind, named, data in sweep.ops[:before]
+                    if kind == "write" and named == name)
 
 
 # Both runs alike up to the first line: the temporary listing, the source, INSTR.SET.
 BEFORE_THE_FIRST_LINE = {
-    ("create", "PROG.TMP"): lambda s: ([BANNER, WRITE_FAILED], 1, {}),
-    ("open", "PROG.ASM"): lambda s: (
+    ("create", "PROG.TMP"): lambda s, n: ([BANNER, WRITE_FAILED], 1, {}),
+    ("open", "PROG.ASM"): lambda s, n: (
         [BANNER, WRITE_FAILED], 1, {"PROG.ERR": b"", "PROG.WRK": b""}),
-    ("open", "INSTR.SET"): lambda s: (
+    ("open", "INSTR.SET"): lambda s, n: (
         [BANNER, WRITE_FAILED, "Instruction set file INSTR.SET not found."], 1,
         {"PROG.ERR": b"", "PROG.WRK": b""}),
 }
@@ -259,29 +281,29 @@ CLEAN_TESTED = {
     # The old work file cannot be deleted: the code ends the run through the abort;
     # the rename of the (empty) temporary listing onto the old work file is refused,
     # so the temporary listing is removed.
-    ("delete", "PROG.WRK"): lambda s: (
+    ("delete", "PROG.WRK"): lambda s, n: (
         [BANNER, WRITE_FAILED], 1, {"PROG.WRK": OLD_WORK_FILE}),
-    ("create", "PROG.ERR"): lambda s: clean_with(s, 1, [WRITE_FAILED]),
+    ("create", "PROG.ERR"): lambda s, n: clean_with(s, 1, [WRITE_FAILED]),
     # The run goes on without the subroutine, whose label is then never defined.
-    ("open", "SUB.INC"): lambda s: (
+    ("open", "SUB.INC"): lambda s, n: (
         [BANNER, "Warning -- Error opening include file: SUB.INC", 'Unresolved label:"SUBR"',
          "", "   1 Errors detected", "Compiler cannot continue"], 1,
         {"PROG.ERR": b'Unresolved label:"SUBR"\r\n', "PROG.LAB": ..., "PROG.WRK": ...}),
-    ("create", "PROG.LAB"): lambda s: clean_with(s, 1, [WRITE_FAILED], drop={"PROG.LAB"}),
+    ("create", "PROG.LAB"): lambda s, n: clean_with(s, 1, [WRITE_FAILED], drop={"PROG.LAB"}),
     # Without a work file the temporary listing is removed all the same.
-    ("open", "PROG.TMP"): lambda s: clean_with(
+    ("open", "PROG.TMP"): lambda s, n: clean_with(
         s, 2, [WRITE_FAILED, "Work file error"], drop={"PROG.WRK"}),
-    ("create", "PROG.WRK"): lambda s: clean_with(
+    ("create", "PROG.WRK"): lambda s, n: clean_with(
         s, 2, [WRITE_FAILED, "Work file error."], drop={"PROG.WRK"}),
-    ("create", "PROG.HEX"): lambda s: clean_with(
+    ("create", "PROG.HEX"): lambda s, n: clean_with(
         s, 2, [WRITE_FAILED, "Error opening ASCII HEX file for output: PROG.HEX"],
         drop={"PROG.HEX"}),
-    ("create", "PROG.BIN"): lambda s: clean_with(
+    ("create", "PROG.BIN"): lambda s, n: clean_with(
         s, 2, [WRITE_FAILED, "Error writing binary file to output: PROG.BIN"],
         drop={"PROG.BIN"}),
     # A short block write is reported, not counted; the image that fell short is
     # removed.
-    ("write", "PROG.BIN"): lambda s: clean_with(
+    ("write", "PROG.BIN"): lambda s, n: clean_with(
         s, 2, ["Error writing binary file to output: PROG.BIN"], drop={"PROG.BIN"}),
 }
 
@@ -291,23 +313,30 @@ GATE_ERRORS_AT_9 = ["Syntax error >>> BAR   BAZ    Line 9",
 # A run that stops at the error gate: banner, the error, "", count, closing line.
 GATE_TESTED = {
     **BEFORE_THE_FIRST_LINE,
-    ("create", "PROG.ERR"): lambda s: clean_with(s, 1, [WRITE_FAILED], drop={"PROG.ERR"}),
+    ("create", "PROG.ERR"): lambda s, n: clean_with(s, 1, [WRITE_FAILED], drop={"PROG.ERR"}),
     # Without the include file's two numbered lines the bad line is line 9.
-    ("open", "SUB.INC"): lambda s: (
+    ("open", "SUB.INC"): lambda s, n: (
         [BANNER, "Warning -- Error opening include file: SUB.INC"] + GATE_ERRORS_AT_9
         + ['Unresolved label:"SUBR"', "", "   3 Errors detected", "Compiler cannot continue"],
         1, {"PROG.ERR": "".join(line + "\r\n" for line in GATE_ERRORS_AT_9 +
                                 ['Unresolved label:"SUBR"']).encode(),
             "PROG.LAB": ..., "PROG.WRK": ...}),
-    ("create", "PROG.LAB"): lambda s: clean_with(s, 3, [WRITE_FAILED], drop={"PROG.LAB"}),
+    ("create", "PROG.LAB"): lambda s, n: clean_with(s, 3, [WRITE_FAILED], drop={"PROG.LAB"}),
     # A failed rename is not reported: the temporary listing is removed.
-    ("rename", "PROG.TMP>PROG.WRK"): lambda s: clean_with(
+    ("rename", "PROG.TMP>PROG.WRK"): lambda s, n: clean_with(
         s, len(s.clean_screen), [], drop={"PROG.WRK"}),
 }
 
 SWEEPS = [
     Sweep("clean run, all switches", ["prog", "-w", "-e", "-l", "-h", "-b"], INPUTS,
           {"PROG.WRK": OLD_WORK_FILE}, CLEAN_TESTED),
+    Sweep("clean run with data, all switches", ["prog", "-w", "-e", "-l", "-h", "-b"],
+          WITH_DATA, {"PROG.WRK": OLD_WORK_FILE}, CLEAN_TESTED),
+    # The first program, its files ended by a Ctrl-Z with bytes after it.
+    Sweep("clean run, all switches, 7 bytes a read or write", ["prog", "-w", "-e", "-l", "-h", "-b"],
+          {**INPUTS, "PROG.ASM": (PROGRAM + "\x1a" + BAD_LINE).encode(),
+           "SUB.INC": (INCLUDED + "\x1a").encode()},
+          {"PROG.WRK": OLD_WORK_FILE}, CLEAN_TESTED, chunk=7),
     Sweep("run stopped at the error gate", ["prog", "-w", "-e", "-l"],
           {**INPUTS, "PROG.ASM": (PROGRAM + BAD_LINE).encode()}, {}, GATE_TESTED),
 ]
@@ -322,6 +351,9 @@ def main():
             os.mkdir(sweep_work)
             count = sweep.start(sweep_work)
             total += count
+            if sweep.env:  # short reads and writes, and a Ctrl-Z, change nothing written
+                assert (sweep.clean_screen, sweep.clean_files) == \
+                    (SWEEPS[0].clean_screen, SWEEPS[0].clean_files), sweep.title
             seen = {op for op in sweep.named}
             for op in sweep.tested:
                 assert op in seen, f"{sweep.title}: no operation {op} in the run"

@@ -86,3 +86,44 @@ TEST_F(Diagnostics, AFailedFileOperationEndsTheRunWithItsCode) {
 }
 
 }  // namespace
+
+namespace {
+
+// With --gnu-errors every report goes to standard error too, at the place of the
+// statement it concerns: the line being assembled, or in the second phase the cell
+// being written; the screen stays as without the option.
+TEST_F(Diagnostics, ReportsOnStandardErrorNameTheirPlace) {
+  struct Case {
+    bool option;
+    SourcePlace current;
+    int reportCell;  // 0: the first phase
+    const char* standardError;
+  } cases[] = {
+      {false, {7, 0}, 0, ""},
+      {true, {7, 0}, 0, "PROG.ASM:7: error: Bad  thing\n"},
+      {true, {3, 1}, 0, "HW.INC:3: error: Bad  thing\n"},
+      {true, {0, 0}, 0, "tavir: error: Bad  thing\n"},
+      {true, {3, MAX_PLACE_FILES}, 0, "tavir: error: Bad  thing\n"},  // no file kept
+      {true, {0, 0}, 6, "HW.INC:12: error: Bad  thing\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.standardError);
+    state = AssemblerState{};
+    capturedScreen.clear();
+    state.gnuErrorsSwitch = c.option;
+    state.lineCounter = 4;
+    setText(state.placeFileNames[0], "PROG.ASM");
+    setText(state.placeFileNames[1], "HW.INC");
+    state.placeFileCount = 2;
+    state.cellPlace[6] = SourcePlace{12, 1};
+    state.currentPlace = c.current;
+    state.reportCell = static_cast<int16_t>(c.reportCell);
+    testing::internal::CaptureStderr();
+    reportError("Bad\t", "thing");
+    std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ("Bad  thing    Line 4\n", capturedScreen);
+    EXPECT_EQ(c.standardError, errors);
+  }
+}
+
+}  // namespace

@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -58,9 +63,30 @@ TEST(FieldSplitter, EmptyTextLeavesTheListAlone) {
   EXPECT_EQ("KEEP", textView(list.field[1]));
 }
 
-// The source's fields come from the line as written; they must be those of the
-// upper-cased line, at every length and position the word-wide copy meets.
-TEST(FieldSplitter, UpperCasedFieldsAreThoseOfTheUpperCasedText) {
+// A source line's fields, as the short path gives them, must be those the rule gives
+// for the upper-cased line, whatever lies in the line's room past its length.
+void expectLineAgreesWithRule(std::string_view text, char junk) {
+  SCOPED_TRACE(std::string(text) + " then " + std::to_string(charCode(junk)));
+  LineText line;
+  std::memset(line.bytes, junk, sizeof line.bytes);
+  setText(line, text);
+  std::string upperText(textView(line));
+  for (char& c : upperText) c = upperCaseChar(c);
+  FieldList expected{}, direct{};
+  setText(expected.field[2], "stale");
+  setText(direct.field[2], "stale");
+  std::size_t comment = 999;
+  bool found = splitFields(upperText, expected);
+  EXPECT_EQ(found, splitUpperCasedLine(line, direct, comment));
+  EXPECT_EQ(fieldsOf(expected), fieldsOf(direct));
+  EXPECT_EQ(std::min(upperText.find(';'), upperText.size()), comment);
+  EXPECT_EQ(found, holdsField(textView(line)));
+}
+
+const char JUNK[] = {' ', ';', 'a', '\t'};
+
+// At the lengths and places where the one-word map of the code part begins and ends.
+TEST(FieldSplitter, ALineGivesTheFieldsOfItsUpperCasedText) {
   const std::string texts[] = {
       "loop    mov     a,#3f            ; step",
       "abcdefgh ijklmnopq rstuvwxyz0123456789abcdefghij\tx;y",
@@ -70,29 +96,6 @@ TEST(FieldSplitter, UpperCasedFieldsAreThoseOfTheUpperCasedText) {
       "mov;a",
       "        jnz",
       "; a comment only",
-      "p q r s t u v w ; past the fifth field",
-      std::string(250, ' ') + "x ;",
-      std::string(300, ' ') + "x ; longer than a line",
-  };
-  for (const std::string& text : texts) {
-    SCOPED_TRACE(text);
-    FieldList upper{}, direct{};
-    std::string upperText = text;  // every length, so not through upperCase's 255
-    for (char& c : upperText) c = upperCaseChar(c);
-    bool expected = splitFields(upperText, upper);
-    std::size_t comment = 0;
-    EXPECT_EQ(expected, splitUpperCasedFields(text, direct, comment));
-    EXPECT_EQ(fieldsOf(upper), fieldsOf(direct));
-    EXPECT_EQ(std::min(text.find(';'), text.size()), comment);
-  }
-}
-
-// A source line is split in place, looking past its length: what lies there must not
-// matter, wherever the line's code part ends.
-TEST(FieldSplitter, ALineGivesTheFieldsOfItsText) {
-  const std::string texts[] = {
-      "loop    mov     a,#3f            ; step",
-      "        jnz",
       "x",
       "",
       "   ",
@@ -106,24 +109,85 @@ TEST(FieldSplitter, ALineGivesTheFieldsOfItsText) {
       std::string(40, ' ') + std::string(23, 'q'),
       std::string(40, ' ') + std::string(24, 'q') + " z",
       "a\xe4\xfc`{@[z\tb c;d",
+      std::string(250, ' ') + "x ;",
       std::string(255, 'm'),
   };
-  const char junk[] = {' ', ';', 'a', '\t'};
   for (const std::string& text : texts) {
-    for (char j : junk) {
-      SCOPED_TRACE(text + " then " + std::string(1, j));
-      LineText line;
-      std::memset(line.bytes, j, sizeof line.bytes);
-      setText(line, text);
-      FieldList expected{}, direct{};
-      setText(expected.field[2], "stale");
-      setText(direct.field[2], "stale");
-      std::size_t expectedComment = 99, comment = 99;
-      bool found = splitUpperCasedFields(text, expected, expectedComment);
-      EXPECT_EQ(found, splitUpperCasedLine(line, direct, comment));
-      EXPECT_EQ(fieldsOf(expected), fieldsOf(direct));
-      EXPECT_EQ(expectedComment, comment);
+    for (char junk : JUNK) expectLineAgreesWithRule(text, junk);
+  }
+}
+
+// Every line of every input the suite has: the golden cases, the examples, the
+// instruction sets and the fuzzing corpus, cut as the reader cuts them.
+void addLinesOf(const std::filesystem::path& file, std::vector<std::string>& lines) {
+  std::ifstream in(file, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string line;
+  for (char c : bytes) {
+    if (c == '\r' || c == '\n' || c == 26) {
+      lines.push_back(line);
+      line.clear();
+    } else if (line.size() < MAX_LINE) {
+      line += c;
     }
+  }
+  lines.push_back(line);
+}
+
+std::vector<std::string> linesOfTheSuite() {
+  std::vector<std::string> lines;
+#ifdef TAVIR_SOURCE_ROOT
+  namespace fs = std::filesystem;
+  const fs::path root(TAVIR_SOURCE_ROOT);
+  addLinesOf(root / "INSTR.SET", lines);
+  const char* folders[] = {"tests/golden/cases", "examples", "sets", "fuzz/corpus"};
+  std::error_code error;
+  for (const char* folder : folders) {
+    fs::recursive_directory_iterator it(root / folder, error), end;
+    EXPECT_FALSE(error) << folder;
+    for (; !error && it != end; it.increment(error)) {
+      bool expected = it->path().string().find("/expected/") != std::string::npos;
+      if (it->is_regular_file(error) && !expected) addLinesOf(it->path(), lines);
+    }
+  }
+#endif
+  return lines;
+}
+
+TEST(FieldSplitter, EveryLineOfTheSuiteGivesTheFieldsOfTheRule) {
+  std::vector<std::string> lines = linesOfTheSuite();
+#ifdef TAVIR_SOURCE_ROOT
+  EXPECT_GT(lines.size(), 1000u);
+#endif
+  for (const std::string& line : lines) {
+    for (char junk : JUNK) expectLineAgreesWithRule(line, junk);
+  }
+}
+
+// Random lines of blanks, words of every length up to 40 and the characters that
+// matter: ";", "#", ",", letters of both cases and bytes above 127; at the lengths
+// around the map's 64 bytes and the line's 255.
+TEST(FieldSplitter, RandomLinesGiveTheFieldsOfTheRule) {
+  std::mt19937 random(18);
+  const std::string letters = "aAzZmM09#,;$+-@`{\x80\xe1\xfa\xff";
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const int lengths[] = {0, 1, 15, 16, 17, 31, 32, 33, 47, 48, 62, 63, 64, 65, 80, 254, 255};
+  for (int round = 0; round < 20000; ++round) {
+    int around = std::max(0, lengths[pick(17)] + pick(3) - 1);
+    std::size_t target = static_cast<std::size_t>(round % 2 == 0 ? around : pick(256));
+    std::string text;
+    while (text.size() < target) {
+      int blanks = 1 + pick(3);
+      for (int i = 0; i < blanks; ++i) text += pick(2) == 0 ? ' ' : '\t';
+      int word = pick(5) == 0 ? 1 + pick(40) : 1 + pick(8);
+      for (int i = 0; i < word; ++i) {
+        text += pick(4) == 0 ? letters[static_cast<std::size_t>(pick(static_cast<int>(letters.size())))]
+                             : static_cast<char>('a' + pick(26));
+      }
+    }
+    if (pick(3) == 0) text.erase(0, static_cast<std::size_t>(pick(3)));  // no blank first
+    text.resize(std::min(target, std::size_t{MAX_LINE}));
+    expectLineAgreesWithRule(text, JUNK[pick(4)]);
   }
 }
 

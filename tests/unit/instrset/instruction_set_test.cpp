@@ -12,6 +12,12 @@ namespace {
 
 using InstructionSet = StateTest;
 
+// The lookup of a statement's mnemonic and operand, given as texts.
+InstructionMatch matchInstruction(std::string_view mnemonic, std::string_view operand) {
+  FieldText mnemonicText = makeText<FIELD_LENGTH>(mnemonic);
+  return matchOperand(findMnemonic(mnemonicText), makeText<FIELD_LENGTH>(operand));
+}
+
 std::string entryText(int i) {
   std::string s;
   for (int n = 1; n <= 5; ++n) {

@@ -67,4 +67,37 @@ TEST_F(Outputs, WorkFileReplacesReferencesBeforeTheFirstSemicolon) {
   }
 }
 
+// A data statement's lines show references only in their byte columns: two on the
+// first line, four on each further one, "^;" among them; the text as written after
+// them stays, "^" and all.
+TEST_F(Outputs, WorkFileReplacesDataReferencesInTheByteColumns) {
+  for (int i = 1; i <= 30; ++i) {
+    std::string name = "SYM";
+    name += std::to_string(i);
+    defineAt(name.c_str(), 0x200 + i);
+  }
+  const char* cells[] = {"^!", "41", "^;", "^\"", "^!", "0D"};  // locations 0 to 5
+  for (int k = 0; k < 6; ++k) {
+    state.codeImage[k + 1] = makeText<2>(cells[k]);
+    state.dataCell[k + 1] = true;
+  }
+  state.locationCounter = 6;
+  state.dataStored = true;
+  struct Case {
+    std::string line;
+    std::string result;
+  };
+  const Case cases[] = {
+      {"   7       0000  ^!41             DB SYM1,\"A^!\" ; ^!", "   7       0000  0141             DB SYM1,\"A^!\" ; ^!"},
+      {"           0002  ^;^\"^!0D", "           0002  1B0201" "0D"},
+      {"  12       0004  ^!0D       L  DB ^!", "  12       0004  010D       L  DB ^!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    LineText line = makeText<MAX_LINE>(c.line);
+    replaceReferences(line);
+    EXPECT_EQ(c.result, textView(line));
+  }
+}
+
 }  // namespace

@@ -59,17 +59,17 @@ class PlatformFiles : public ::testing::Test {
     TextInputFile file{};
     EXPECT_EQ(openTextInput(file, name), 0);
     std::vector<char> line(capacity + 1);
-    for (;;) {
-      bool atEnd = false;
-      EXPECT_EQ(textInputAtEnd(file, atEnd), 0);
-      if (atEnd || lines.size() > 10) break;
+    bool atEnd = false;
+    while (lines.size() <= 10) {
       std::size_t length = 99;
-      EXPECT_EQ(readTextLine(file, line.data(), capacity, length), 0);
+      EXPECT_EQ(readTextLineUnlessAtEnd(file, line.data(), capacity, length, atEnd), 0);
+      if (atEnd) break;
       lines.emplace_back(line.data(), length);
     }
-    // Reading past the end gives an empty line.
+    // Once at the end, a read reads nothing.
     std::size_t length = 99;
-    EXPECT_EQ(readTextLine(file, line.data(), capacity, length), 0);
+    EXPECT_EQ(readTextLineUnlessAtEnd(file, line.data(), capacity, length, atEnd), 0);
+    EXPECT_TRUE(atEnd);
     EXPECT_EQ(length, 0u);
     EXPECT_EQ(closeTextInput(file), 0);
     return lines;

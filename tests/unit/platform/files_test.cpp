@@ -37,9 +37,8 @@ TEST_F(PlatformFiles, SplitsLinesAtEveryKindOfLineEnd) {
   }
 }
 
-// The end test and the read in one call, the line written with its CR LF in one
-// call, and the copy of many lines at a time with the lines it leaves to the caller
-// taken one by one: together they give what the line-by-line calls give.
+// The copy of many lines at a time, with the lines it leaves to the caller read and
+// written one by one, gives what reading and writing every line gives.
 TEST_F(PlatformFiles, CopyingLinesGivesWhatReadingAndWritingThemGives) {
   const std::string edge(65535, 'x');
   struct Case {
@@ -77,10 +76,9 @@ TEST_F(PlatformFiles, CopyingLinesGivesWhatReadingAndWritingThemGives) {
     char line[255];
     for (;;) {
       bool atEnd = false;
-      ASSERT_EQ(textInputAtEnd(in, atEnd), 0);
-      if (atEnd) break;
       std::size_t length = 99;
-      ASSERT_EQ(readTextLine(in, line, sizeof line, length), 0);
+      ASSERT_EQ(readAnyTextLineUnlessAtEnd(in, line, sizeof line, length, atEnd), 0);
+      if (atEnd) break;
       expected += std::string(line, length) + "\r\n";
     }
     EXPECT_EQ(closeTextInput(in), 0);
@@ -116,9 +114,9 @@ Lines expectedLines(const std::string& bytes, std::size_t capacity) {
   return lines;
 }
 
-// Every line of the file through the read the assembler's loops make, with every
-// `mixEvery`th line (when not 0) read by the end test and the plain read instead,
-// which leave the file's window on its buffer to be picked up again.
+// Every line of the file through the read the assembler's loops make, which takes the
+// usual line first, with every `mixEvery`th line (when not 0) read by the general
+// read alone instead.
 Lines readLinesUnlessAtEnd(const std::string& name, std::size_t capacity, int mixEvery) {
   Lines lines;
   TextInputFile file{};
@@ -128,13 +126,11 @@ Lines readLinesUnlessAtEnd(const std::string& name, std::size_t capacity, int mi
     std::size_t length = 99;
     bool atEnd = false;
     if (mixEvery != 0 && i % mixEvery == 0) {
-      EXPECT_EQ(textInputAtEnd(file, atEnd), 0);
-      if (atEnd) break;
-      EXPECT_EQ(readTextLine(file, line.data(), capacity, length), 0);
+      EXPECT_EQ(readAnyTextLineUnlessAtEnd(file, line.data(), capacity, length, atEnd), 0);
     } else {
       EXPECT_EQ(readTextLineUnlessAtEnd(file, line.data(), capacity, length, atEnd), 0);
-      if (atEnd) break;
     }
+    if (atEnd) break;
     lines.emplace_back(line.data(), length);
   }
   EXPECT_EQ(closeTextInput(file), 0);
@@ -147,7 +143,7 @@ Lines readLinesUnlessAtEnd(const std::string& name, std::size_t capacity, int mi
 TEST_F(PlatformFiles, ReadsLinesEndingAroundTheBuffersEnd) {
   const std::size_t lengths[] = {0, 15, 16, 30, 255};
   const char* ends[] = {"\r\n", "\r", "\n", "\x1a"};
-  const int mixes[] = {0, 2};
+  const int mixes[] = {0, 1, 2};
   for (int shift = -20; shift <= 20; ++shift) {
     for (std::size_t length : lengths) {
       for (const char* end : ends) {
@@ -207,6 +203,7 @@ TEST_F(PlatformFiles, ReadsLinesAroundTheCapacityAndTheirOddCases) {
     Lines expected = expectedLines(c.bytes, c.capacity);
     EXPECT_EQ(readLinesUnlessAtEnd("in.txt", c.capacity, 0), expected);
     EXPECT_EQ(readLinesUnlessAtEnd("in.txt", c.capacity, 3), expected);
+    EXPECT_EQ(readLinesUnlessAtEnd("in.txt", c.capacity, 1), expected);
   }
 }
 
@@ -452,11 +449,11 @@ TEST_F(PlatformFiles, BadHandlesGiveCode6AndClosingNothingIsHarmless) {
   uint8_t byte = 0;
   for (int32_t slot : {0, -1, 17, 1000}) {
     SCOPED_TRACE(slot);
-    TextInputFile input{slot, {}};
+    TextInputFile input{slot};
     TextOutputFile output{slot};
     BinaryOutputFile binary{slot};
-    EXPECT_EQ(readTextLine(input, line, sizeof line, length), 6);
-    EXPECT_EQ(textInputAtEnd(input, atEnd), 6);
+    EXPECT_EQ(readTextLineUnlessAtEnd(input, line, sizeof line, length, atEnd), 6);
+    EXPECT_EQ(readAnyTextLineUnlessAtEnd(input, line, sizeof line, length, atEnd), 6);
     EXPECT_EQ(writeText(output, "x"), 6);
     EXPECT_EQ(writeLineEnd(output), 6);
     EXPECT_EQ(writeBinaryBlock(binary, &byte, 1, written), 6);

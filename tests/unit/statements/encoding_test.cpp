@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text_helpers.h"
 #include "instrset/field_splitter.h"
 #include "statements/symbol_table.h"
 #include "tests/support/state_fixture.h"
@@ -109,8 +110,7 @@ TEST_F(Encoding, ImmediateIsFoundInEveryPartOfTheOperandField) {
   for (const Cut& c : cuts) {
     SCOPED_TRACE(c.statement);
     FieldList fields{};
-    std::size_t comment;
-    splitUpperCasedFields(c.statement, fields, comment);
+    splitFields(textView(upperCase(c.statement)), fields);
     EncodedInstruction code{};
     encodeInstruction(fields, code);
     EXPECT_EQ(c.operandField, textView(fields.field[2]));

@@ -1,0 +1,50 @@
+#include "base/source_places.h"
+
+#include "base/number_text.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/whole_files.h"
+
+uint8_t registerPlaceFile(std::string_view name) {
+  FileName hostName{};
+  hostName.length = static_cast<uint16_t>(hostFileName(name, hostName.bytes, MAX_FILE_NAME));
+  for (int i = 0; i < state.placeFileCount; ++i) {
+    if (textView(state.placeFileNames[i]) == textView(hostName)) return static_cast<uint8_t>(i);
+  }
+  if (state.placeFileCount >= MAX_PLACE_FILES) return MAX_PLACE_FILES;  // no place kept
+  state.placeFileNames[state.placeFileCount] = hostName;
+  return state.placeFileCount++;
+}
+
+SourcePlace reportPlace() {
+  int cell = state.reportCell;
+  if (cell >= 1 && cell <= CODE_IMAGE_SIZE) return state.cellPlace[cell];
+  return state.currentPlace;
+}
+
+void echoReportAt(SourcePlace place, ReportKind kind, std::string_view text) {
+  if (!state.gnuErrorsSwitch) return;
+  static const char* const KIND_TEXT[] = {": error: ", ": warning: ", ": note: "};
+  // Room for the name, the line number, the kind and a message of 255 characters
+  // with every tab shown as two blanks.
+  char line[MAX_FILE_NAME + 16 + 12 + 2 * MAX_LINE + 1];
+  char* p = line;
+  if (place.line > 0 && place.file < state.placeFileCount) {
+    p = putText(p, textView(state.placeFileNames[place.file]));
+    *p++ = ':';
+    p = putDecimal(p, place.line, 0);
+  } else {
+    p = putText(p, "tavir");
+  }
+  p = putText(p, KIND_TEXT[static_cast<int>(kind)]);
+  text = text.substr(0, 2 * MAX_LINE);
+  p = putText(p, text);
+  *p++ = '\n';
+  screenFlush();  // what the screen has shown comes first where both go to one place
+  // A failure is not reported: the screen has shown the report already.
+  writeErrorStream(std::string_view(line, static_cast<std::size_t>(p - line)));
+}
+
+void echoReportAtItsPlace(ReportKind kind, std::string_view text) {
+  echoReportAt(reportPlace(), kind, text);
+}

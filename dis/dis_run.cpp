@@ -1,0 +1,266 @@
+#include "dis/dis_run.h"
+
+#include <string_view>
+
+#include "base/assembler_state.h"
+#include "base/diagnostics.h"
+#include "base/fixed_text.h"
+#include "base/number_text.h"
+#include "dis/disassembly.h"
+#include "dis/opcode_map.h"
+#include "dis/program_image.h"
+#include "dis/source_writer.h"
+#include "instrset/instruction_set.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/whole_files.h"
+
+#ifndef TAVIR_VERSION
+#define TAVIR_VERSION "unknown"
+#endif
+
+namespace {
+
+constexpr std::string_view USAGE =
+    "usage: tavir-dis [-s SET] [-o SOURCE] [-e ADDRESS]... [--linear] IMAGE";
+constexpr std::string_view HELP =
+    "\n"
+    "Writes a source that tavir assembles back into IMAGE's bytes at their locations.\n"
+    "IMAGE is a binary image or an Intel HEX file of at most 2096 bytes.\n"
+    "  -s SET      the instruction set (default: INSTR.SET, found as tavir finds it)\n"
+    "  -o SOURCE   the source to write (default: standard output)\n"
+    "  -e ADDRESS  an entry point in hex, besides 000, 003 and 007\n"
+    "  --linear    decode every byte as an instruction where one fits\n"
+    "See tavir-dis(1).";
+// An Intel HEX file of a whole image in one-byte records is under 30 K.
+constexpr std::size_t IMAGE_FILE_CAPACITY = 256 * 1024;
+
+struct DisOptions {
+  std::string_view imageName, setName, sourceName;
+  bool linear, help, version;
+  int entryPoints[MAX_ENTRY_POINTS];
+  int entryCount;
+};
+
+// The record of this run, kept off the stack: the image, the tables and the source.
+struct DisRun {
+  uint8_t file[IMAGE_FILE_CAPACITY];
+  Disassembly disassembly;
+  SourceText source;
+};
+DisRun run;
+
+void say(std::string_view a, std::string_view b = "", std::string_view c = "",
+         std::string_view d = "", std::string_view e = "") {
+  FixedText<1024> text = makeText<1024>("tavir-dis: ");
+  for (std::string_view part : {a, b, c, d, e}) appendText(text, part);
+  appendChar(text, '\n');
+  writeErrorStream(textView(text));
+}
+
+int usageFault(std::string_view what, std::string_view text) {
+  say(what, text);
+  say(USAGE);
+  return DIS_USAGE;
+}
+
+FixedText<4> fourDigits(int value) {
+  FixedText<4> text{};
+  appendText(text, textView(hexByteText(value >> 8)));
+  appendText(text, textView(hexByteText(value & 0xFF)));
+  return text;
+}
+
+// An entry point: one to four hex digits, below the code image's end.
+bool readAddress(std::string_view text, int& value) {
+  value = 0;
+  if (text.empty() || text.size() > 4) return false;
+  for (char c : text) {
+    int digit = c >= '0' && c <= '9' ? c - '0'
+                : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    if (digit < 0) return false;
+    value = value * 16 + digit;
+  }
+  return value < CODE_IMAGE_SIZE;
+}
+
+int parseOptions(DisOptions& options) {
+  options = DisOptions{};
+  int count = parameterCount();
+  for (int i = 1; i <= count; ++i) {
+    std::string_view word = parameterText(i);
+    bool takesValue = word == "-s" || word == "-o" || word == "-e";
+    if (takesValue && i == count) return usageFault(word, " needs a value");
+    if (word == "-s") {
+      options.setName = parameterText(++i);
+    } else if (word == "-o") {
+      options.sourceName = parameterText(++i);
+    } else if (word == "-e") {
+      std::string_view text = parameterText(++i);
+      int value;
+      if (!readAddress(text, value))
+        return usageFault("-e needs a hex address of 0 to 82F: ", text);
+      if (options.entryCount == MAX_ENTRY_POINTS) return usageFault("too many entry points", "");
+      options.entryPoints[options.entryCount++] = value;
+    } else if (word == "--linear") {
+      options.linear = true;
+    } else if (word == "--help") {
+      options.help = true;
+    } else if (word == "--version") {
+      options.version = true;
+    } else if (word.size() > 1 && word[0] == '-') {
+      return usageFault("unknown option: ", word);
+    } else if (!options.imageName.empty()) {
+      return usageFault("more than one image: ", word);
+    } else {
+      options.imageName = word;
+    }
+  }
+  if (options.imageName.empty() && !options.help && !options.version)
+    return usageFault("no image given", "");
+  return DIS_DONE;
+}
+
+int readImage(const DisOptions& options, ProgramImage& image) {
+  std::size_t size;
+  bool longer;
+  int code = readWholeFile(options.imageName, run.file, IMAGE_FILE_CAPACITY, size, longer);
+  if (code != 0) {
+    say("cannot read image ", options.imageName, ": ", textView(fileErrorText(code)));
+    return DIS_BAD_IMAGE;
+  }
+  if (longer) {
+    say("image ", options.imageName, " is larger than the code image (2096 bytes)");
+    return DIS_BAD_IMAGE;
+  }
+  ImageReading reading = readProgramImage(run.file, size, image);
+  FixedText<12> number{};
+  switch (reading.fault) {
+    case ImageFault::NONE:
+      return DIS_DONE;
+    case ImageFault::TOO_LARGE:
+      appendDecimal(number, static_cast<long>(size), 1);
+      say("image ", options.imageName, " is larger than the code image (2096 bytes): ",
+          textView(number));
+      break;
+    case ImageFault::BAD_HEX_RECORD:
+      appendDecimal(number, reading.line, 1);
+      say("image ", options.imageName, ": line ", textView(number), " is no Intel HEX record");
+      break;
+    case ImageFault::BEYOND_IMAGE:
+      say("image ", options.imageName, ": data at ", textView(fourDigits(reading.location)),
+          " lies beyond the code image (0000 to 082F)");
+      break;
+  }
+  return DIS_BAD_IMAGE;
+}
+
+// The set named by -s, or INSTR.SET where the assembler finds it.
+int readSet(const DisOptions& options, FixedText<255>& name) {
+  if (!options.setName.empty()) {
+    name = makeText<255>(options.setName);
+  } else if (!findInstructionSet(name)) {
+    say("instruction set INSTR.SET not found (in the current folder, on PATH or beside the program)");
+    return DIS_BAD_SET;
+  }
+  TextInputFile file{};
+  int code = openTextInput(file, textView(name));
+  state.instructionCount = 0;
+  bool full = false;
+  while (code == 0) {
+    LineText line{};
+    std::size_t length = 0;
+    bool atEnd = false;
+    code = readTextLineUnlessAtEnd(file, line.bytes, MAX_LINE, length, atEnd);
+    if (code != 0 || atEnd) break;
+    line.length = static_cast<uint16_t>(length);
+    if (!full && !addInstructionEntry(textView(line))) {
+      say("instruction set ", textView(name), " has more than 250 entries; the rest are ignored");
+      full = true;
+    }
+  }
+  int closing = closeTextInput(file);
+  if (code == 0) code = closing;
+  if (code != 0) {
+    say("cannot read instruction set ", textView(name), ": ", textView(fileErrorText(code)));
+    return DIS_BAD_SET;
+  }
+  indexInstructionTable();
+  return DIS_DONE;
+}
+
+int checkEntryPoints(const DisOptions& options, Disassembly& d) {
+  for (int i = 0; i < options.entryCount; ++i) {
+    int at = options.entryPoints[i];
+    if (at >= d.image.length || !d.image.present[at]) {
+      say("entry point ", textView(fourDigits(at)), " lies outside the image");
+      return DIS_USAGE;
+    }
+    d.entryPoints[d.entryCount++] = at;
+  }
+  return DIS_DONE;
+}
+
+// To the named file, which may be neither the image nor the set; else to standard output.
+int writeOutput(const DisOptions& options, const FixedText<255>& setName) {
+  std::string_view text(run.source.bytes, run.source.length);
+  if (options.sourceName.empty()) {
+    int code = screenWrite(text);
+    if (code == 0) code = screenFlush();
+    if (code != 0) say("cannot write the source to standard output");
+    return code == 0 ? DIS_DONE : DIS_NO_OUTPUT;
+  }
+  protectInputFile(options.imageName);
+  protectInputFile(textView(setName));
+  protectInstructionSet();
+  TextOutputFile file{};
+  int code = createTextOutput(file, options.sourceName);
+  if (code == 0) code = writeText(file, text);
+  int closing = closeTextOutput(file);
+  if (code == 0) code = closing;
+  if (code != 0) {
+    say("cannot write ", options.sourceName, ": ", textView(fileErrorText(code)));
+    return DIS_NO_OUTPUT;
+  }
+  return DIS_DONE;
+}
+
+}  // namespace
+
+int runDisassembler() {
+  DisOptions options;
+  int status = parseOptions(options);
+  if (status != DIS_DONE) return status;
+  if (options.help || options.version) {
+    if (options.help) {
+      screenWrite(USAGE);
+      screenWrite(HELP);
+    } else {
+      screenWrite("tavir-dis " TAVIR_VERSION);
+    }
+    screenLineEnd();
+    screenFlush();
+    return DIS_DONE;
+  }
+  Disassembly& d = run.disassembly;
+  d = Disassembly{};
+  status = readImage(options, d.image);
+  if (status != DIS_DONE) return status;
+  FixedText<255> setName{};
+  status = readSet(options, setName);
+  if (status != DIS_DONE) return status;
+  status = checkEntryPoints(options, d);
+  if (status != DIS_DONE) return status;
+  d.linear = options.linear;
+  buildOpcodeMap(d.map);
+  disassemble(d);
+  int firstData;
+  if (!writeSource(d, SourceHeader{options.imageName, textView(setName)}, run.source, firstData)) {
+    say("instruction set ", textView(setName), " declares no data statement (DB DATA) for the byte at ",
+        textView(fourDigits(firstData)));
+    return DIS_BAD_SET;
+  }
+  return writeOutput(options, setName);
+}

@@ -1,0 +1,211 @@
+#include "dis/source_writer.h"
+
+#include "base/fixed_text.h"
+#include "base/number_text.h"
+
+namespace {
+
+constexpr std::size_t MNEMONIC_COLUMN = 8;
+constexpr std::size_t OPERAND_COLUMN = 16;
+constexpr std::size_t COMMENT_COLUMN = 40;
+
+void addLine(SourceText& source, const LineText& line) {
+  std::size_t room = SOURCE_CAPACITY - source.length;
+  if (room < line.length + 2u) return;  // never reached: the capacity holds every line
+  std::memcpy(source.bytes + source.length, line.bytes, line.length);
+  source.length += line.length;
+  source.bytes[source.length++] = '\r';
+  source.bytes[source.length++] = '\n';
+}
+
+// Blanks up to the column, and at least one.
+void padTo(LineText& line, std::size_t column) {
+  do appendChar(line, ' ');
+  while (line.length < column);
+}
+
+// Names from the command line go into comments: a control character would end or
+// break the line, so it shows as "?".
+void appendShown(LineText& line, std::string_view text) {
+  for (char c : text) appendChar(line, (charCode(c) < 32 || charCode(c) == 127) ? '?' : c);
+}
+
+FixedText<4> addressText(int location) {
+  FixedText<4> text{};
+  appendText(text, textView(hexByteText(location >> 8)));
+  appendText(text, textView(hexByteText(location & 0xFF)));
+  return text;
+}
+
+void commentLine(SourceText& source, std::string_view first, std::string_view shown) {
+  LineText line{};
+  appendText(line, first);
+  appendShown(line, shown);
+  addLine(source, line);
+}
+
+void writeHeader(const Disassembly& d, const SourceHeader& header, SourceText& source) {
+  commentLine(source, "; Disassembled by tavir-dis from ", header.imageName);
+  LineText line{};
+  appendText(line, "; Image: ");
+  if (d.image.fromHex) {
+    if (d.image.length == 0) {
+      appendText(line, "Intel HEX, no data");
+    } else {
+      appendText(line, "Intel HEX, locations 0000 to ");
+      appendText(line, textView(addressText(d.image.length - 1)));
+    }
+  } else {
+    appendText(line, "binary, ");
+    appendDecimal(line, d.image.length, 1);
+    appendText(line, " bytes");
+  }
+  addLine(source, line);
+  commentLine(source, "; Instruction set: ", header.setName);
+  clearText(line);
+  if (d.linear) {
+    appendText(line, "; Code: every byte read as an instruction where one fits (--linear)");
+  } else {
+    appendText(line, "; Code: what control flow reaches from");
+    for (int vector : VECTORS) {
+      appendChar(line, ' ');
+      appendText(line, textView(addressText(vector)));
+    }
+    for (int i = 0; i < d.entryCount; ++i) {
+      appendChar(line, ' ');
+      appendText(line, textView(addressText(d.entryPoints[i])));
+    }
+  }
+  addLine(source, line);
+  commentLine(source, "; Rebuild: tavir NAME -b, with this file as NAME.ASM, gives these bytes back", "");
+  addLine(source, LineText{});
+}
+
+void startLine(const Disassembly& d, int location, LineText& line) {
+  clearText(line);
+  if (d.labelled[location]) appendText(line, textView(labelName(d, location)));
+  padTo(line, MNEMONIC_COLUMN);
+}
+
+void appendBytes(const Disassembly& d, int location, int count, LineText& line) {
+  for (int i = 0; i < count; ++i) {
+    appendChar(line, ' ');
+    if (i == 0) appendChar(line, ' ');
+    appendText(line, textView(hexByteText(d.image.bytes[location + i])));
+  }
+}
+
+void writeInstruction(const Disassembly& d, int location, SourceText& source) {
+  Instruction ins = decodeAt(d, location);
+  LineText line{};
+  startLine(d, location, line);
+  appendText(line, mnemonicOf(d.map, ins.opcode));
+  FieldText operand = operandText(d, ins);
+  if (!isEmpty(operand)) {
+    padTo(line, OPERAND_COLUMN);
+    appendText(line, textView(operand));
+  }
+  padTo(line, COMMENT_COLUMN);
+  appendText(line, "; ");
+  appendText(line, textView(addressText(location)));
+  appendBytes(d, location, ins.form.length, line);
+  // A target outside the image has its label at the same bits in the first half.
+  if (ins.target >= 0 && labelLocationFor(d, ins) != ins.target) {
+    appendText(line, "  to ");
+    appendText(line, textView(addressText(ins.target)));
+  }
+  addLine(source, line);
+}
+
+std::string_view reasonText(AsData why) {
+  switch (why) {
+    case AsData::OVERLAP: return "it runs into other code or a label";
+    case AsData::CALL_LOCATION: return "the assembler refuses a byte 14 of an instruction at 07FE or 07FF";
+    case AsData::NO_NAME: return "the 100 names are taken and its target needs one";
+    case AsData::NO_LABEL_PLACE: return "its target lies outside the image and needs a label";
+    case AsData::OPERAND: return "its operand would select another entry of the set";
+    case AsData::NO: break;
+  }
+  return "";
+}
+
+// "; 0123  JMP 3A3 as data: ..." before the bytes of an instruction written as data.
+void writeDataNote(const Disassembly& d, int location, SourceText& source) {
+  Instruction ins = decodeAt(d, location);
+  LineText line{};
+  appendText(line, "; ");
+  appendText(line, textView(addressText(location)));
+  appendText(line, "  ");
+  appendText(line, mnemonicOf(d.map, ins.opcode));
+  if (ins.form.operand == OperandForm::FIXED || ins.form.operand == OperandForm::IMMEDIATE) {
+    appendChar(line, ' ');
+    appendText(line, patternOf(d.map, ins.opcode));
+  }
+  if (ins.target >= 0) {
+    if (ins.form.operand != OperandForm::IMMEDIATE) appendChar(line, ' ');
+    appendText(line, textView(addressText(ins.target)));
+  } else if (ins.form.operand == OperandForm::IMMEDIATE) {
+    appendText(line, textView(hexByteText(ins.operand)));
+  }
+  appendText(line, " is written as data: ");
+  appendText(line, reasonText(d.asData[location]));
+  addLine(source, line);
+}
+
+// Data bytes from `location` up to the next line start, 16 at most; gives the count.
+int writeData(const Disassembly& d, int location, int noteEnd, SourceText& source) {
+  bool present = d.image.present[location];
+  int count = 1;
+  while (count < DATA_ITEMS_PER_LINE) {
+    int next = location + count;
+    if (next >= d.image.length || d.length[next] != 0 || d.labelled[next] ||
+        d.asData[next] != AsData::NO || next == noteEnd || (next % 16 == 0 && next > noteEnd) ||
+        d.image.present[next] != present)
+      break;
+    ++count;
+  }
+  LineText line{};
+  startLine(d, location, line);
+  appendText(line, dataMnemonic(d.map));
+  padTo(line, OPERAND_COLUMN);
+  for (int i = 0; i < count; ++i) {
+    if (i > 0) appendChar(line, ',');
+    appendText(line, textView(hexByteText(d.image.bytes[location + i])));
+  }
+  padTo(line, COMMENT_COLUMN);
+  appendText(line, "; ");
+  appendText(line, textView(addressText(location)));
+  if (!present) appendText(line, "  not in the image");
+  addLine(source, line);
+  return count;
+}
+
+}  // namespace
+
+bool writeSource(const Disassembly& d, const SourceHeader& header, SourceText& source,
+                 int& firstData) {
+  source.length = 0;
+  firstData = -1;
+  for (int location = 0; location < d.image.length && firstData < 0;)
+    if (d.length[location] != 0) {
+      location += d.length[location];
+    } else {
+      firstData = location;
+    }
+  if (firstData >= 0 && d.map.dataEntry == 0) return false;
+  writeHeader(d, header, source);
+  int noteEnd = -1;
+  for (int location = 0; location < d.image.length;) {
+    if (d.length[location] != 0) {
+      writeInstruction(d, location, source);
+      location += d.length[location];
+      continue;
+    }
+    if (d.asData[location] != AsData::NO) {
+      writeDataNote(d, location, source);
+      noteEnd = location + decodeAt(d, location).form.length;
+    }
+    location += writeData(d, location, noteEnd, source);
+  }
+  return true;
+}

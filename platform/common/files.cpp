@@ -1,0 +1,374 @@
+// The file calls of platform/files.h, written once for every host over the host's
+// primitives (platform/common/host_files.h): slots and buffers, CR LF text lines, the
+// refusals that protect the run's inputs.
+#include "platform/files.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/common/dos_names.h"
+#include "platform/common/file_slots.h"
+#include "platform/common/host_files.h"
+#include "platform/common/input_protection.h"
+
+namespace {
+
+// Hands the whole buffer to the host, which may take it in parts.
+int flushOutput(Slot& slot, unsigned char* buffer) {
+  if (slot.failed) return WRITE_ERROR;
+  std::size_t done = 0;
+  int code = 0;
+  while (code == 0 && done < slot.filled) {
+    std::size_t written = 0;
+    code = hostWrite(slot.handle, buffer + done, slot.filled - done, written);
+    done += written;
+  }
+  slot.filled = 0;
+  if (code != 0) slot.failed = true;
+  return code;
+}
+
+// A text that fills the buffer flushes it, at the same byte as ever.
+[[gnu::noinline]] int appendOutputFlushing(int32_t index, std::string_view text) {
+  Slot& slot = slots[index];
+  unsigned char* buffer = buffers[index];
+  if (slot.failed) return WRITE_ERROR;
+  while (!text.empty()) {
+    std::size_t room = BUFFER_SIZE - slot.filled;
+    std::size_t part = text.size() < room ? text.size() : room;
+    std::memcpy(buffer + slot.filled, text.data(), part);
+    slot.filled += part;
+    text.remove_prefix(part);
+    if (slot.filled == BUFFER_SIZE) {
+      int code = flushOutput(slot, buffer);
+      if (code != 0) return code;
+    }
+  }
+  return 0;
+}
+
+inline int appendOutput(int32_t index, std::string_view text) {
+  Slot& slot = slots[index];
+  if (slot.failed || text.size() >= BUFFER_SIZE - slot.filled)
+    return appendOutputFlushing(index, text);
+  std::memcpy(buffers[index] + slot.filled, text.data(), text.size());
+  slot.filled += text.size();
+  return 0;
+}
+
+// Fills the input buffer anew. The physical end ends the input; a Ctrl-Z ends the
+// buffer's data where it stands, and the input once that is read.
+[[gnu::noinline]] int refillInput(int32_t index) {
+  Slot& slot = slots[index];
+  std::size_t got = 0;
+  int code = hostRead(slot.handle, buffers[index], BUFFER_SIZE, got);
+  if (code != 0) return code;
+  slot.position = 0;
+  slot.filled = got;
+  if (got == 0) slot.ended = true;
+  if (const void* z = std::memchr(buffers[index], CTRL_Z, got)) {
+    slot.filled = static_cast<std::size_t>(static_cast<const unsigned char*>(z) - buffers[index]);
+    slot.lastBuffer = true;
+  }
+  showWindow(index);
+  return 0;
+}
+
+// Gives the input a byte to read, unless it is at its end.
+inline int fillIfEmpty(int32_t index) {
+  Slot& slot = slots[index];
+  if (slot.ended || slot.position < slot.filled) return 0;
+  if (!slot.lastBuffer) {
+    int code = refillInput(index);
+    if (code != 0 || slot.ended || slot.position < slot.filled) return code;
+  }
+  slot.ended = true;
+  showWindow(index);
+  return 0;
+}
+
+int closeSlot(int32_t& handle, SlotKind kind) {
+  Slot* slot = openSlot(handle, kind);
+  if (slot == nullptr) return 0;
+  int code = kind == SlotKind::TEXT_OUTPUT ? flushOutput(*slot, buffers[handle]) : 0;
+  int closed = hostClose(slot->handle);
+  releaseSlot(handle);
+  handle = 0;
+  return code != 0 ? code : closed;
+}
+
+// The host's path for a name that no output may take, or the refusal's code.
+int pathForOutput(std::string_view name, std::string& path) {
+  if (name.empty()) return FILE_NOT_FOUND;
+  path = hostPath(name);
+  return isRefused(name, path) ? ACCESS_DENIED : 0;
+}
+
+}  // namespace
+
+// ---- Text input ------------------------------------------------------------------
+
+int openTextInput(TextInputFile& file, std::string_view name) {
+  file.slot = 0;
+  if (name.empty()) return FILE_NOT_FOUND;
+  int index = freeSlot();
+  if (index == 0) return TOO_MANY_OPEN_FILES;
+  HostHandle opened = 0;
+  FileIdentity identity{};
+  int code = hostOpenInput(hostPath(name), opened, identity);
+  if (code != 0) return code;
+  claimSlot(index, SlotKind::TEXT_INPUT, opened, identity);
+  file.slot = index;
+  return 0;
+}
+
+int readAnyTextLineUnlessAtEnd(TextInputFile& file, char* line, std::size_t capacity,
+                               std::size_t& length, bool& atEnd) {
+  length = 0;
+  atEnd = true;
+  Slot* slot = openSlot(file.slot, SlotKind::TEXT_INPUT);
+  if (slot == nullptr) return INVALID_HANDLE;
+  unsigned char* buffer = buffers[file.slot];
+  int code = fillIfEmpty(file.slot);
+  if (code != 0) return code;
+  atEnd = slot->ended;
+  while (!slot->ended) {
+    // Take the run of ordinary characters up to the next line end.
+    const unsigned char* start = buffer + slot->position;
+    const unsigned char* stop = buffer + slot->filled;
+    const unsigned char* p = findLineBreak(start, stop, '\r');
+    std::size_t run = static_cast<std::size_t>(p - start);
+    std::size_t keep = capacity - length < run ? capacity - length : run;
+    if (keep > 0) std::memcpy(line + length, start, keep);
+    length += keep;
+    slot->position += run;
+    if (p == stop) {
+      if ((code = fillIfEmpty(file.slot)) != 0) return code;
+      continue;
+    }
+    ++slot->position;
+    if (*p == '\r') {
+      // A line feed right after the carriage return belongs to the same line end,
+      // even when it only arrives with the next buffer.
+      if ((code = fillIfEmpty(file.slot)) != 0) return code;
+      if (slot->position < slot->filled && buffer[slot->position] == '\n') ++slot->position;
+    }
+    break;
+  }
+  return 0;
+}
+
+int closeTextInput(TextInputFile& file) { return closeSlot(file.slot, SlotKind::TEXT_INPUT); }
+
+// ---- Creating ----------------------------------------------------------------------
+
+namespace {
+
+int createOutput(int32_t& handle, std::string_view name, SlotKind kind) {
+  handle = 0;
+  std::string path;
+  int code = pathForOutput(name, path);
+  if (code != 0) return code;
+  int index = freeSlot();
+  if (index == 0) return TOO_MANY_OPEN_FILES;
+  HostHandle created = 0;
+  code = hostCreate(path, created);
+  if (code != 0) return code;
+  claimSlot(index, kind, created, FileIdentity{});
+  handle = index;
+  return 0;
+}
+
+}  // namespace
+
+int createTextOutput(TextOutputFile& file, std::string_view name) {
+  return createOutput(file.slot, name, SlotKind::TEXT_OUTPUT);
+}
+
+int createBinaryOutput(BinaryOutputFile& file, std::string_view name) {
+  return createOutput(file.slot, name, SlotKind::BINARY_OUTPUT);
+}
+
+// ---- Text output -----------------------------------------------------------------
+
+namespace {
+
+// The slot of an open text output whose buffer has room for `count` more bytes with
+// one to spare, or null: then the text goes the general way, which flushes a full
+// buffer and reports a closed or failed output.
+inline Slot* outputWithRoomFor(const TextOutputFile& file, std::size_t count) {
+  int32_t index = file.slot;
+  if (index >= 1 && index <= SLOT_COUNT) {
+    Slot& slot = slots[index];
+    if (slot.kind == SlotKind::TEXT_OUTPUT && !slot.failed && count < BUFFER_SIZE - slot.filled)
+      return &slot;
+  }
+  return nullptr;
+}
+
+[[gnu::noinline]] int appendToOutput(const TextOutputFile& file, std::string_view text,
+                                     std::string_view more = {}) {
+  if (openSlot(file.slot, SlotKind::TEXT_OUTPUT) == nullptr) return INVALID_HANDLE;
+  int code = appendOutput(file.slot, text);
+  return code != 0 || more.empty() ? code : appendOutput(file.slot, more);
+}
+
+}  // namespace
+
+int writeText(TextOutputFile& file, std::string_view text) {
+  Slot* slot = outputWithRoomFor(file, text.size());
+  if (slot == nullptr) return appendToOutput(file, text);
+  unsigned char* end = buffers[file.slot] + slot->filled;
+  slot->filled += text.size();
+  std::memcpy(end, text.data(), text.size());
+  return 0;
+}
+
+int writeLineEnd(TextOutputFile& file) {
+  Slot* slot = outputWithRoomFor(file, 2);
+  if (slot == nullptr) return appendToOutput(file, "\r\n");
+  unsigned char* end = buffers[file.slot] + slot->filled;
+  end[0] = '\r';
+  end[1] = '\n';
+  slot->filled += 2;
+  return 0;
+}
+
+int writeTextLine(TextOutputFile& file, std::string_view text) {
+  Slot* slot = outputWithRoomFor(file, text.size() + 2);
+  if (slot == nullptr) return appendToOutput(file, text, "\r\n");
+  unsigned char* end = buffers[file.slot] + slot->filled;
+  slot->filled += text.size() + 2;
+  end[text.size()] = '\r';
+  end[text.size() + 1] = '\n';
+  std::memcpy(end, text.data(), text.size());
+  return 0;
+}
+
+namespace {
+
+// The longest run of blanks put with fixed-size stores.
+constexpr std::size_t MOST_BLANKS = 32;
+
+[[gnu::noinline]] int writeTextLineAfterBlanksInParts(TextOutputFile& file, std::size_t blanks,
+                                                      std::string_view text) {
+  std::string line(blanks, ' ');
+  line += text;
+  return appendToOutput(file, line, "\r\n");
+}
+
+}  // namespace
+
+// Much as writeTextLine, but the line is put straight into the buffer: a full run of
+// blanks first (those past `blanks` are overwritten by the text and the line end, or
+// lie past the end of what is written), then the line end, and the copy last.
+int writeTextLineAfterBlanks(TextOutputFile& file, std::size_t blanks, std::string_view text) {
+  Slot* slot =
+      blanks <= MOST_BLANKS ? outputWithRoomFor(file, MOST_BLANKS + text.size() + 2) : nullptr;
+  if (slot == nullptr) return writeTextLineAfterBlanksInParts(file, blanks, text);
+  unsigned char* end = buffers[file.slot] + slot->filled;
+  slot->filled += blanks + text.size() + 2;
+  std::memset(end, ' ', MOST_BLANKS);
+  end += blanks;
+  end[text.size()] = '\r';
+  end[text.size() + 1] = '\n';
+  std::memcpy(end, text.data(), text.size());
+  return 0;
+}
+
+int writeTextLines(TextOutputFile& file, std::string_view lines) {
+  if (lines.empty()) return 0;
+  return appendToOutput(file, lines);
+}
+
+int copyTextLines(TextInputFile& input, TextOutputFile& output, std::size_t capacity,
+                  char stopByte) {
+  Slot* from = openSlot(input.slot, SlotKind::TEXT_INPUT);
+  Slot* to = openSlot(output.slot, SlotKind::TEXT_OUTPUT);
+  if (from == nullptr || to == nullptr || from->ended) return 0;
+  unsigned char* buffer = buffers[input.slot];
+  const unsigned char* start = buffer + from->position;
+  const unsigned char* stop = buffer + from->filled;
+  const unsigned char* lineStart = start;
+  unsigned char other = static_cast<unsigned char>(stopByte);
+  for (;;) {
+    const unsigned char* p = findLineBreak(lineStart, stop, other);
+    if (stop - p < 2 || p[0] != '\r' || p[1] != '\n') break;
+    if (static_cast<std::size_t>(p - lineStart) > capacity) break;
+    lineStart = p + 2;
+  }
+  std::size_t copied = static_cast<std::size_t>(lineStart - start);
+  if (copied == 0) return 0;
+  from->position += copied;
+  return appendOutput(output.slot, std::string_view(reinterpret_cast<const char*>(start), copied));
+}
+
+int flushTextOutput(TextOutputFile& file) {
+  Slot* slot = openSlot(file.slot, SlotKind::TEXT_OUTPUT);
+  if (slot == nullptr) return INVALID_HANDLE;
+  return flushOutput(*slot, buffers[file.slot]);
+}
+
+int closeTextOutput(TextOutputFile& file) { return closeSlot(file.slot, SlotKind::TEXT_OUTPUT); }
+
+// ---- Binary output ---------------------------------------------------------------
+
+int writeBinaryBlock(BinaryOutputFile& file, const uint8_t* bytes, std::size_t count,
+                     std::size_t& written) {
+  written = 0;
+  Slot* slot = openSlot(file.slot, SlotKind::BINARY_OUTPUT);
+  if (slot == nullptr) return INVALID_HANDLE;
+  int code = 0;
+  while (code == 0 && written < count) {
+    std::size_t part = 0;
+    code = hostWrite(slot->handle, bytes + written, count - written, part);
+    written += part;
+  }
+  return code;
+}
+
+int closeBinaryOutput(BinaryOutputFile& file) {
+  return closeSlot(file.slot, SlotKind::BINARY_OUTPUT);
+}
+
+// ---- Names as a whole --------------------------------------------------------------
+
+int deleteFile(std::string_view name) {
+  std::string path;
+  int code = pathForOutput(name, path);
+  return code != 0 ? code : hostDelete(path);
+}
+
+int removeUnfinishedFile(std::string_view name) {
+  std::string path;
+  int code = pathForOutput(name, path);
+  if (code == 0 && !hostIsPlainFile(path)) code = ACCESS_DENIED;
+  return code != 0 ? code : hostDelete(path);
+}
+
+int renameFile(std::string_view from, std::string_view to) {
+  std::string source, target;
+  int code = pathForOutput(from, source);
+  if (code == 0 && isRefused(to, target = hostPath(to))) code = ACCESS_DENIED;
+  return code != 0 ? code : hostRename(source, target);
+}
+
+bool directoryEntryExists(std::string_view pattern) {
+  std::string_view last = lastComponent(pattern);
+  if (last.empty()) return false;
+  if (last.find_first_of("*?") == std::string_view::npos)
+    return hostEntryExists(hostPath(pattern));
+  std::vector<std::string> names;
+  hostListFolder(hostPath(pattern.substr(0, pattern.size() - last.size())), names);
+  for (const std::string& name : names)
+    if (wildcardMatch(last, name)) return true;
+  return false;
+}
+
+std::size_t hostFileName(std::string_view name, char* out, std::size_t capacity) {
+  std::string path = hostPath(name);
+  std::size_t length = path.size() < capacity ? path.size() : capacity;
+  path.copy(out, length);
+  return length;
+}

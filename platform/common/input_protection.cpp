@@ -1,0 +1,42 @@
+#include "platform/common/input_protection.h"
+
+#include <vector>
+
+#include "platform/common/dos_names.h"
+#include "platform/common/file_slots.h"
+#include "platform/common/host_files.h"
+#include "platform/files.h"
+
+namespace {
+
+std::vector<FileIdentity> protectedFiles;
+std::vector<std::string> protectedNames;
+
+bool hasProtectedName(std::string_view name) {
+  for (const std::string& protectedName : protectedNames)
+    if (equalIgnoringCase(lastComponent(name), protectedName)) return true;
+  return false;
+}
+
+bool isProtectedFile(const FileIdentity& identity) {
+  for (const FileIdentity& guarded : protectedFiles)
+    if (sameFile(guarded, identity)) return true;
+  return false;
+}
+
+}  // namespace
+
+bool isRefused(std::string_view name, const std::string& path) {
+  if (hasProtectedName(name)) return true;
+  FileIdentity identity;
+  if (!hostIdentity(path, identity)) return false;
+  return isProtectedFile(identity) || isOpenForReading(identity);
+}
+
+void protectInputFile(std::string_view name) {
+  FileIdentity identity;
+  if (hostIdentity(hostPath(name), identity) && !isProtectedFile(identity))
+    protectedFiles.push_back(identity);
+}
+
+void protectInputName(std::string_view name) { protectedNames.emplace_back(name); }

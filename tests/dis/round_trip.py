@@ -1,0 +1,188 @@
+#!/usr/bin/env python3
+"""The disassembler's round trip, as a property of every image.
+
+    round_trip.py TAVIR TAVIR_DIS --set SET... [--image FILE]... [--images DIR]...
+                  [--assemble SOURCE --assemble-set SET]... [--random SEED] [--jobs N]
+
+For every image and every set: `tavir-dis -s INSTR.SET -o P.ASM IMAGE` in a scratch
+folder that holds the set as INSTR.SET, then `tavir P -b` there. The assembly must end
+with "Assembly complete -- no errors detected." and P.BIN must hold the image's bytes
+at the image's locations. Images: the files given, every .BIN, .OBJ and .REF (the
+real programs' reference images) under the folders given, and the binary images of
+the sources given (assembled with --assemble-set), each traced and --linear; with --random the random images of every
+length from 0 to 2096, each of another random kind, traced at even lengths and
+--linear at odd ones. Exit status 0 when every round trip holds; each failure is named,
+with its image kept in a folder that the message gives.
+"""
+
+import argparse
+import concurrent.futures
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+
+CODE_IMAGE_SIZE = 2096
+COMPLETE = b"Assembly complete -- no errors detected."
+
+
+def read_hex(data):
+    """An Intel HEX file's bytes below the code image's end, read independently of the
+    program: {location: byte}."""
+    image = {}
+    for line in data.decode("ascii").splitlines():
+        line = line.strip()
+        if not line:
+            continue
+        raw = bytes.fromhex(line[1:])
+        count, address, kind = raw[0], raw[1] * 256 + raw[2], raw[3]
+        if kind == 1:
+            break
+        if kind == 0:
+            for i in range(count):
+                if address + i < CODE_IMAGE_SIZE:
+                    image[address + i] = raw[4 + i]
+    return image
+
+
+def looks_like_hex(data):
+    return data[:1] == b":" and all(32 <= c < 127 or c in (9, 10, 13, 26) for c in data)
+
+
+def expected_bytes(data):
+    if looks_like_hex(data):
+        return read_hex(data)
+    return dict(enumerate(data))
+
+
+def random_image(rng, length):
+    """One of several kinds, so that traced code runs far: uniform bytes, bytes drawn
+    from a few opcodes, long runs of one byte, or JMPs and CALLs. Never one that reads
+    as Intel HEX (text beginning with ":"), which the program would read as such."""
+    image = random_kind(rng, length)
+    return b"\0" + image[1:] if looks_like_hex(image) else image
+
+
+def random_kind(rng, length):
+    kind = rng.randrange(4)
+    if kind == 0:
+        return bytes(rng.randrange(256) for _ in range(length))
+    if kind == 1:
+        favourites = [rng.randrange(256) for _ in range(6)] + [0x04, 0x14, 0x24, 0xF4, 0x96, 0xE8]
+        return bytes(rng.choice(favourites) for _ in range(length))
+    if kind == 2:
+        out = bytearray()
+        while len(out) < length:
+            out += bytes([rng.randrange(256)]) * rng.randrange(1, 40)
+        return bytes(out[:length])
+    # JMPs and CALLs to everywhere, between random bytes.
+    out = bytearray()
+    while len(out) < length:
+        if rng.random() < 0.3:
+            out += bytes([rng.choice([0x04, 0x14]) | rng.randrange(8) << 5, rng.randrange(256)])
+        else:
+            out += bytes([rng.randrange(256)])
+    return bytes(out[:length])
+
+
+def round_trip(tavir, dis, set_path, name, data, linear):
+    """None when the round trip holds, else what went wrong."""
+    with tempfile.TemporaryDirectory(prefix="tavir-dis-") as folder:
+        shutil.copy(set_path, os.path.join(folder, "INSTR.SET"))
+        image_name = "IMAGE.OBJ" if looks_like_hex(data) else "IMAGE.BIN"
+        with open(os.path.join(folder, image_name), "wb") as f:
+            f.write(data)
+        command = [dis, "-s", "INSTR.SET", "-o", "P.ASM", image_name]
+        if linear:
+            command.insert(1, "--linear")
+        run = subprocess.run(command, cwd=folder, capture_output=True)
+        fault = None
+        if run.returncode != 0:
+            fault = f"tavir-dis ended with {run.returncode}: {run.stderr.decode(errors='replace')}"
+        else:
+            run = subprocess.run([tavir, "P", "-b"], cwd=folder, capture_output=True,
+                                 stdin=subprocess.DEVNULL)
+            if run.returncode != 0 or COMPLETE not in run.stdout:
+                fault = "tavir: " + run.stdout.decode(errors="replace").strip()[-400:]
+            else:
+                with open(os.path.join(folder, "P.BIN"), "rb") as f:
+                    built = f.read()
+                wrong = [a for a, b in sorted(expected_bytes(data).items()) if built[a] != b]
+                if wrong:
+                    fault = f"{len(wrong)} bytes differ, the first at {wrong[0]:04X}"
+        if fault:
+            kept = tempfile.mkdtemp(prefix="tavir-dis-fault-")
+            shutil.copytree(folder, kept, dirs_exist_ok=True)
+            mode = " --linear" if linear else ""
+            return f"{name} with {os.path.basename(set_path)}{mode}: {fault} (kept in {kept})"
+    return None
+
+
+def assembled_image(tavir, set_path, source):
+    with tempfile.TemporaryDirectory(prefix="tavir-dis-src-") as folder:
+        shutil.copy(set_path, os.path.join(folder, "INSTR.SET"))
+        shutil.copy(source, os.path.join(folder, "PROG.ASM"))
+        run = subprocess.run([tavir, "PROG", "-b"], cwd=folder, capture_output=True,
+                             stdin=subprocess.DEVNULL)
+        if COMPLETE not in run.stdout:
+            sys.exit(f"round_trip.py: {source} does not assemble: {run.stdout.decode()}")
+        with open(os.path.join(folder, "PROG.BIN"), "rb") as f:
+            return f.read()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("tavir")
+    parser.add_argument("dis")
+    parser.add_argument("--set", action="append", required=True)
+    parser.add_argument("--image", action="append", default=[])
+    parser.add_argument("--images", action="append", default=[])
+    parser.add_argument("--assemble", action="append", default=[])
+    parser.add_argument("--assemble-set")
+    parser.add_argument("--random", type=int)
+    parser.add_argument("--jobs", type=int, default=os.cpu_count() or 4)
+    args = parser.parse_args()
+    args.tavir, args.dis = os.path.abspath(args.tavir), os.path.abspath(args.dis)
+    args.set = [os.path.abspath(s) for s in args.set]
+    assemble_set = os.path.abspath(args.assemble_set or args.set[0])
+
+    images = []
+    for path in args.image:
+        with open(path, "rb") as f:
+            images.append((path, f.read()))
+    for folder in args.images:
+        for root, _dirs, files in sorted(os.walk(folder)):
+            for name in sorted(files):
+                if name.upper().endswith((".BIN", ".OBJ", ".REF")):
+                    path = os.path.join(root, name)
+                    with open(path, "rb") as f:
+                        images.append((os.path.relpath(path, folder), f.read()))
+    for source in args.assemble:
+        images.append((os.path.basename(source), assembled_image(args.tavir, assemble_set, source)))
+    # Images too large are the program's to refuse, not to round-trip.
+    images = [(n, d, linear) for n, d in images for linear in (False, True)
+              if looks_like_hex(d) or len(d) <= CODE_IMAGE_SIZE]
+    if args.random is not None:
+        rng = random.Random(args.random)
+        for length in range(CODE_IMAGE_SIZE + 1):
+            images.append((f"random image {args.random}/{length}", random_image(rng, length),
+                           length % 2 == 1))
+
+    faults = []
+    with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
+        runs = [pool.submit(round_trip, args.tavir, args.dis, s, n, d, linear)
+                for s in args.set for n, d, linear in images]
+        for run in runs:
+            fault = run.result()
+            if fault:
+                faults.append(fault)
+    for fault in faults[:20]:
+        print(fault)
+    print(f"round trip: {len(images)} runs of images, {len(args.set)} sets, {len(faults)} faults")
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

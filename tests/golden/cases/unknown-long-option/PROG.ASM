@@ -1,0 +1,3 @@
+; --STRICT is no option: a long option is spelt in small letters
+LOOP    NOP
+LOOP    JMP     LOOP
