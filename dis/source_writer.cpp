@@ -175,7 +175,16 @@ int writeData(const Disassembly& d, int location, int noteEnd, SourceText& sourc
   padTo(line, COMMENT_COLUMN);
   appendText(line, "; ");
   appendText(line, textView(addressText(location)));
-  if (!present) appendText(line, "  not in the image");
+  if (!present) {
+    appendText(line, "  not in the image");
+  } else {
+    // The bytes as text, for the texts that ROMs keep: "." for the others.
+    appendText(line, "  ");
+    for (int i = 0; i < count; ++i) {
+      uint8_t byte = d.image.bytes[location + i];
+      appendChar(line, byte >= 32 && byte < 127 ? static_cast<char>(byte) : '.');
+    }
+  }
   addLine(source, line);
   return count;
 }
