@@ -343,7 +343,7 @@ int deleteFile(std::string_view name) {
 
 int removeUnfinishedFile(std::string_view name) {
   std::string path;
-  int code = pathForOutput(name, path);
+  int code = pathUnlessProtected(name, path);
   if (code == 0 && !hostIsPlainFile(path)) code = ACCESS_DENIED;
   return code != 0 ? code : hostDelete(path);
 }
