@@ -127,6 +127,7 @@ void createTemporaryListing() {
   if (fileExists(textView(state.workFileName))) code = deleteFile(textView(state.workFileName));
   int created = createTextOutput(state.listingFile, textView(state.listingFileName));
   if (created != 0) code = created;
+  else outputStarted(TEMPORARY_LISTING);
   state.listingFileOpen = reportFileError(code);
   if (!state.listingFileOpen) abortAssembly();
 }
