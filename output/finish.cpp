@@ -99,6 +99,7 @@ void reportUnresolved(int index) {
 void createHexDumpFile() {
   state.hexDumpFileOpen =
       reportFileError(createTextOutput(state.hexDumpFile, textView(state.hexDumpFileName)));
+  if (state.hexDumpFileOpen) outputStarted(HEX_DUMP);
   if (!state.hexDumpFileOpen) {
     FixedText<128> line = makeText<128>("Error opening ASCII HEX file for output: ");
     appendText(line, textView(state.hexDumpFileName));
@@ -108,6 +109,7 @@ void createHexDumpFile() {
 
 void openObjectFile() {
   checkFileOperation(createTextOutput(state.objectFile, textView(state.objectFileName)));
+  outputStarted(OBJECT_FILE);
 }
 
 // The label listing's two sections, with every unresolved label reported where its
@@ -118,6 +120,7 @@ void checkLabels() {
   if (state.labelSwitch) {
     state.labelFileOpen =
         reportFileError(createTextOutput(state.labelFile, textView(state.labelFileName)));
+    if (state.labelFileOpen) outputStarted(LABEL_LISTING);
     if (state.labelFileOpen) putCellSection(block);
   }
   for (int i = 1; i <= state.symbolCount; ++i) {
@@ -136,6 +139,7 @@ void checkLabels() {
   if (state.labelFileOpen) {
     sendBlock(block);
     checkFileOperation(closeTextOutput(state.labelFile));
+    outputFinished(LABEL_LISTING);
     state.labelFileOpen = false;
   }
 }

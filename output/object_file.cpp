@@ -191,6 +191,7 @@ void writeBinaryImage() {
       reportFileError(createBinaryOutput(file, textView(state.binaryFileName)));
   std::size_t written = 0;
   if (state.binaryFileOpen) {
+    outputStarted(BINARY_IMAGE);
     writeBinaryBlock(file, state.binaryImage.bytes, CODE_IMAGE_SIZE, written);
   }
   if (!state.binaryFileOpen || written != CODE_IMAGE_SIZE) {
@@ -199,6 +200,9 @@ void writeBinaryImage() {
     reportWarning(textView(line));
   }
   if (state.binaryFileOpen) checkFileOperation(closeBinaryOutput(file));
+  // An image that fell short is not left behind as if it were one.
+  if (written == CODE_IMAGE_SIZE) outputFinished(BINARY_IMAGE);
+  else removeUnfinishedOutput(BINARY_IMAGE);
 }
 
 }  // namespace
@@ -211,8 +215,10 @@ void writeObjectFile() {
   state.reportCell = 0;
   writeFileLine(state.objectFile, ":00000001FF");
   checkFileOperation(closeTextOutput(state.objectFile));
+  outputFinished(OBJECT_FILE);
   if (state.hexDumpFileOpen) {
     checkFileOperation(closeTextOutput(state.hexDumpFile));
+    outputFinished(HEX_DUMP);
     state.hexDumpFileOpen = false;
   }
   if (state.binarySwitch) writeBinaryImage();

@@ -341,6 +341,13 @@ int deleteFile(std::string_view name) {
   return code != 0 ? code : hostDelete(path);
 }
 
+int removeUnfinishedFile(std::string_view name) {
+  std::string path;
+  int code = pathUnlessProtected(name, path);
+  if (code == 0 && !hostIsPlainFile(path)) code = ACCESS_DENIED;
+  return code != 0 ? code : hostDelete(path);
+}
+
 int renameFile(std::string_view from, std::string_view to) {
   std::string source, target;
   int code = pathUnlessProtected(from, source);

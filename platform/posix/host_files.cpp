@@ -204,6 +204,11 @@ bool hostEntryExists(const std::string& path) {
   return lstat(path.c_str(), &info) == 0;
 }
 
+bool hostIsPlainFile(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 bool hostListFolder(const std::string& folder, std::vector<std::string>& names) {
   DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
   if (dir == nullptr) return false;

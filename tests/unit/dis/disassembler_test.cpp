@@ -261,7 +261,7 @@ TEST_F(DisassemblyTest, TheSourceShowsAddressesBytesAndLabels) {
             text.find("\r\nL000    MOV     A,#3F                   ; 0000  23 3F\r\n"
                       "        NOP                             ; 0002  00\r\n"
                       "        JNZ     L000                    ; 0003  96 00\r\n"
-                      "        DB      01,02                   ; 0005\r\n"
+                      "        DB      01,02                   ; 0005  ..\r\n"
                       "        RET                             ; 0007  83\r\n"))
       << text;
   EXPECT_EQ(0u, text.find("; Disassembled by tavir-dis from ROM.BIN\r\n"));
