@@ -211,6 +211,9 @@ void clearBinaryImage() { state.binaryImage = BinaryImage{}; }
 
 void writeObjectFile() {
   state.outputAddress = state.originAddress;
+  // Quirk: "<=" writes one record more when the code ends on a record boundary, so a
+  // program whose length is a multiple of 16 gets a last record of sixteen zeros at
+  // its end address (a full 2K program one at 0800, past the 8749H's memory).
   while (state.outputAddress <= state.locationCounter) writeRecord();
   state.reportCell = 0;
   writeFileLine(state.objectFile, ":00000001FF");
