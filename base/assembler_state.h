@@ -96,7 +96,6 @@ struct SymbolHistory {
   int32_t firstSeenStatement; // that statement's number
   SourcePlace definedAt;      // where it was first defined as a label or constant
   int32_t definedStatement;   // that statement's number; 0 while not defined
-  bool constant;              // defined by CONST, not as a label
 };
 
 struct AssemblerState {

@@ -13,8 +13,7 @@ bool isBlankAt(const LineText& line, std::size_t i) { return i < line.length && 
 
 int hexValueAt(const LineText& line, std::size_t i) {
   if (i >= line.length || !isHexDigit(line.bytes[i])) return -1;
-  char c = line.bytes[i];
-  return c <= '9' ? c - '0' : c - 'A' + 10;
+  return hexValue(line.bytes[i]);
 }
 
 // A line of a data statement shows its bytes after the address of the first of them:
