@@ -45,6 +45,10 @@ rm -rf build-windows/zip-check && mkdir build-windows/zip-check
   cd examples && wine ../tavir.exe chaser > screen.txt &&
   cmp CHASER.OBJ "$root/examples/expected/CHASER.OBJ")
 echo "ZIP: tavir.exe assembles examples/CHASER.ASM into its expected object file"
+(cd build-windows/zip-check/examples && wine ../tavir-dis.exe -o BACK.ASM CHASER.OBJ &&
+  wine ../tavir.exe back -b > back.txt && wine ../tavir.exe chaser -b > screen.txt &&
+  cmp BACK.BIN CHASER.BIN)
+echo "ZIP: tavir-dis.exe turns CHASER.OBJ into a source that tavir.exe rebuilds byte for byte"
 
 # ---- clang and libc++ ------------------------------------------------------------
 cmake -S . -B build-libcxx -G Ninja -DCMAKE_CXX_COMPILER=clang++ \

@@ -27,6 +27,7 @@ void initialiseState() {
   state.workSwitch = state.errorSwitch = state.binarySwitch = false;
   state.labelSwitch = state.hexSwitch = false;
   state.codeImageOverflowReported = false;
+  state.unfinishedOutputs = 0;
   state.strictSwitch = state.gnuErrorsSwitch = false;
   state.currentPlace = SourcePlace{};
   state.sourceLinesRead = state.includeLinesRead = 0;

@@ -96,7 +96,6 @@ struct SymbolHistory {
   int32_t firstSeenStatement; // that statement's number
   SourcePlace definedAt;      // where it was first defined as a label or constant
   int32_t definedStatement;   // that statement's number; 0 while not defined
-  bool constant;              // defined by CONST, not as a label
 };
 
 struct AssemblerState {
@@ -115,6 +114,7 @@ struct AssemblerState {
   bool errorFileOpen, listingFileOpen, includeActive;
   bool hexDumpFileOpen, labelFileOpen, binaryFileOpen;
   bool codeImageOverflowReported;  // "Program too large" is said once per run
+  uint8_t unfinishedOutputs;       // the UnfinishedOutput bits of outputs not yet whole
   bool strictSwitch;               // --strict: the silent traps are errors
   bool gnuErrorsSwitch;            // --gnu-errors: every report also on standard error
 
@@ -132,6 +132,7 @@ struct AssemblerState {
   TextInputFile sourceFile, includeFile;
   TextOutputFile errorFile, listingFile, objectFile, hexDumpFile;
   TextOutputFile labelFile;  // open only inside the second phase
+  TextInputFile temporaryListing;  // read back only while the work file is written
 
   InstructionIndex instructionIndex;  // rebuilt whenever the table is loaded
   DataMnemonics dataMnemonics;        // found with the index

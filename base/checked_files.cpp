@@ -13,3 +13,40 @@ void writeFileLines(TextOutputFile& file, std::string_view lines) {
 }
 
 bool fileExists(std::string_view name) { return directoryEntryExists(name); }
+
+namespace {
+
+const FileName& unfinishedOutputName(UnfinishedOutput output) {
+  switch (output) {
+    case TEMPORARY_LISTING: return state.listingFileName;
+    case WORK_FILE: return state.workFileName;
+    case LABEL_LISTING: return state.labelFileName;
+    case OBJECT_FILE: return state.objectFileName;
+    case HEX_DUMP: return state.hexDumpFileName;
+    case BINARY_IMAGE: break;
+  }
+  return state.binaryFileName;
+}
+
+}  // namespace
+
+void removeUnfinishedOutput(UnfinishedOutput output) {
+  if ((state.unfinishedOutputs & output) == 0) return;
+  outputFinished(output);
+  removeUnfinishedFile(textView(unfinishedOutputName(output)));
+}
+
+void removeUnfinishedOutputs() {
+  uint8_t unfinished = state.unfinishedOutputs;
+  if (unfinished == 0) return;
+  // The listing handle holds the temporary listing or the work file; the image's
+  // handle is its writer's own and closed there.
+  if (unfinished & (TEMPORARY_LISTING | WORK_FILE)) closeTextOutput(state.listingFile);
+  if (unfinished & TEMPORARY_LISTING) closeTextInput(state.temporaryListing);
+  if (unfinished & LABEL_LISTING) closeTextOutput(state.labelFile);
+  if (unfinished & OBJECT_FILE) closeTextOutput(state.objectFile);
+  if (unfinished & HEX_DUMP) closeTextOutput(state.hexDumpFile);
+  const UnfinishedOutput outputs[] = {TEMPORARY_LISTING, WORK_FILE, LABEL_LISTING,
+                                      OBJECT_FILE, HEX_DUMP, BINARY_IMAGE};
+  for (UnfinishedOutput output : outputs) removeUnfinishedOutput(output);
+}

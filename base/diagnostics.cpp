@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/assembler_state.h"
+#include "base/checked_files.h"
 #include "base/number_text.h"
 #include "base/source_places.h"
 #include "platform/byte_scan.h"
@@ -84,6 +85,8 @@ void lineReference() {
     // No place: the statement of the last report need not be the one that failed.
     echoReportAt(SourcePlace{}, ReportKind::ERROR, textView(line));
   }
+  // Also where the run was already on its abort road, whose exit handler is gone.
+  removeUnfinishedOutputs();
   endProcess(code);
 }
 

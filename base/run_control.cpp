@@ -1,6 +1,7 @@
 #include "base/run_control.h"
 
 #include "base/assembler_state.h"
+#include "base/checked_files.h"
 #include "base/diagnostics.h"
 #include "base/text_helpers.h"
 #include "platform/console.h"
@@ -32,10 +33,12 @@ void abortAssembly() {
   if (state.listingFileOpen) checkFileOperation(closeTextOutput(state.listingFile));
   if (state.hexDumpFileOpen) checkFileOperation(closeTextOutput(state.hexDumpFile));
   if (state.workSwitch) {
-    // The user keeps the temporary listing under the work file's name; a failed
-    // rename changes nothing else.
-    renameFile(textView(state.listingFileName), textView(state.workFileName));
+    // The user keeps the temporary listing under the work file's name; after a failed
+    // rename it is removed like every unfinished output.
+    if (renameFile(textView(state.listingFileName), textView(state.workFileName)) == 0)
+      outputFinished(TEMPORARY_LISTING);
   }
+  removeUnfinishedOutputs();
   endProcess(FAILURE_STATUS);
 }
 
@@ -44,6 +47,7 @@ void closeOnExit() {
   // Closing again what a failed work-file step already closed has no effect.
   if (state.errorFileOpen) closeTextOutput(state.errorFile);
   if (state.listingFileOpen) closeTextOutput(state.listingFile);
+  removeUnfinishedOutputs();
 }
 
 void installCloseOnExit() { state.previousExitHandler = installExitHandler(closeOnExit); }

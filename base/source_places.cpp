@@ -3,7 +3,7 @@
 #include "base/number_text.h"
 #include "platform/console.h"
 #include "platform/files.h"
-#include "platform/process.h"
+#include "platform/whole_files.h"
 
 uint8_t registerPlaceFile(std::string_view name) {
   FileName hostName{};
@@ -41,7 +41,8 @@ void echoReportAt(SourcePlace place, ReportKind kind, std::string_view text) {
   p = putText(p, text);
   *p++ = '\n';
   screenFlush();  // what the screen has shown comes first where both go to one place
-  writeStandardError(std::string_view(line, static_cast<std::size_t>(p - line)));
+  // A failure is not reported: the screen has shown the report already.
+  writeErrorStream(std::string_view(line, static_cast<std::size_t>(p - line)));
 }
 
 void echoReportAtItsPlace(ReportKind kind, std::string_view text) {

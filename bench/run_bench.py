@@ -68,8 +68,10 @@ def full_instruction_set():
     for i in range(len(entries), MAX_INSTRUCTIONS):
         text.append(f"PAD{i:03d} A,R{i % 8} 00 1")
     # The data entry (DB DATA) declares a statement, not an instruction: the cases
-    # hold no data.
-    instructions = [f for f in entries if f[2] != "DATA"]
+    # hold no data. A guard line (its pattern in lower case, such as "INC none 17 2")
+    # refuses a forgotten operand and is never matched by an upper-cased source.
+    instructions = [f for f in entries
+                    if f[2] != "DATA" and not any(c.islower() for c in f[1])]
     return "\r\n".join(text) + "\r\n", instructions
 
 

@@ -127,6 +127,7 @@ void createTemporaryListing() {
   if (fileExists(textView(state.workFileName))) code = deleteFile(textView(state.workFileName));
   int created = createTextOutput(state.listingFile, textView(state.listingFileName));
   if (created != 0) code = created;
+  else outputStarted(TEMPORARY_LISTING);
   state.listingFileOpen = reportFileError(code);
   if (!state.listingFileOpen) abortAssembly();
 }
@@ -147,7 +148,8 @@ void parseCommandLine() {
   for (int i = nextParameter(0); i <= parameterCount(); i = nextParameter(i)) {
     anyParameter = true;
     std::string_view typed = parameterText(i);
-    if (isLongOption(typed) && takeLongOption(typed, LONG_OPTIONS, std::size(LONG_OPTIONS))) continue;
+    if (isLongOption(typed) && takeLongOption(typed, LONG_OPTIONS, std::size(LONG_OPTIONS)))
+      continue;
     FixedText<255> upper = upperCase(typed);
     std::string_view p = textView(upper);
     if (p.size() == 2 && beginsWithSwitchCharacter(p)) {

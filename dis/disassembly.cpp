@@ -45,7 +45,7 @@ void writeAsData(Disassembly& d, int location, AsData why) {
 }
 
 // The assembler reports a cell "14" at 07FE or 07FF of any instruction.
-bool refusedAtCallLocation(const Disassembly& d, int location, const Instruction& ins) {
+bool refusedAtCallLocation(int location, const Instruction& ins) {
   for (int at : CALL_LOCATIONS) {
     if (location == at && (ins.opcode == CALL_OPCODE ||
                            (ins.form.operand == OperandForm::PAGE_JUMP &&
@@ -53,7 +53,6 @@ bool refusedAtCallLocation(const Disassembly& d, int location, const Instruction
       return true;
     if (location + 1 == at && ins.form.length == 2 && ins.operand == CALL_OPCODE) return true;
   }
-  (void)d;
   return false;
 }
 
@@ -72,7 +71,7 @@ void placeInstructions(Disassembly& d) {
       continue;
     }
     d.length[location] = static_cast<uint8_t>(length);
-    if (refusedAtCallLocation(d, location, ins)) writeAsData(d, location, AsData::CALL_LOCATION);
+    if (refusedAtCallLocation(location, ins)) writeAsData(d, location, AsData::CALL_LOCATION);
     location += d.length[location] ? length : 1;
   }
 }
@@ -86,7 +85,7 @@ void makeRoomForLabels(Disassembly& d) {
       if (d.length[location] == 0) continue;
       Instruction ins = decodeAt(d, location);
       if (!needsLabel(ins)) continue;
-      int at = labelLocationFor(d, location, ins);
+      int at = labelLocationFor(d, ins);
       if (at < 0) {
         writeAsData(d, location, AsData::NO_LABEL_PLACE);
         changed = true;
@@ -104,7 +103,7 @@ void countLabelUses(const Disassembly& d, int16_t* needed, int16_t* wanted) {
   for (int location = 0; location < d.image.length; ++location) {
     if (d.length[location] == 0) continue;
     Instruction ins = decodeAt(d, location);
-    int at = labelLocationFor(d, location, ins);
+    int at = labelLocationFor(d, ins);
     if (at < 0 || insideInstruction(d, at)) continue;
     if (needsLabel(ins)) {
       ++needed[at];
@@ -133,8 +132,8 @@ void nameTargets(Disassembly& d) {
   for (int location = 0; location < d.image.length; ++location) {
     if (d.length[location] == 0) continue;
     Instruction ins = decodeAt(d, location);
-    if (needsLabel(ins) && !d.labelled[labelLocationFor(d, location, ins)])
-      writeAsData(d, location, AsData::NO_NAME);
+    int at = labelLocationFor(d, ins);
+    if (needsLabel(ins) && (at < 0 || !d.labelled[at])) writeAsData(d, location, AsData::NO_NAME);
   }
   for (int at = 0; at < d.image.length && d.labelCount < MAX_NAMES; ++at) {
     if (wanted[at] > 0 && !d.labelled[at] && !insideInstruction(d, at)) {
@@ -174,7 +173,7 @@ void checkOperands(Disassembly& d) {
     if (d.length[location] == 0) continue;
     Instruction ins = decodeAt(d, location);
     if (ins.form.operand != OperandForm::ADDRESS) continue;
-    FieldText operand = operandText(d, location, ins);
+    FieldText operand = operandText(d, ins);
     InstructionMatch match = matchOperand(
         findMnemonic(makeText<FIELD_LENGTH>(mnemonicOf(d.map, ins.opcode))), operand);
     if (!match.found || match.index != ins.form.entry) writeAsData(d, location, AsData::OPERAND);
@@ -198,14 +197,14 @@ FixedText<2> hexByteText(int value) {
   return text;
 }
 
-FieldText operandText(const Disassembly& d, int location, const Instruction& ins) {
+FieldText operandText(const Disassembly& d, const Instruction& ins) {
   FieldText text{};
   OperandForm form = ins.form.operand;
   if (form == OperandForm::NONE) return text;
   if (form == OperandForm::FIXED || form == OperandForm::IMMEDIATE)
     setText(text, patternOf(d.map, ins.opcode));
   if (form == OperandForm::FIXED) return text;
-  int at = ins.target >= 0 ? labelLocationFor(d, location, ins) : -1;
+  int at = ins.target >= 0 ? labelLocationFor(d, ins) : -1;
   if (at >= 0 && d.labelled[at]) {
     appendText(text, textView(labelName(d, at)));
   } else {
@@ -239,7 +238,7 @@ bool needsLabel(const Instruction& ins) {
   return ins.valid && ins.form.operand == OperandForm::PAGE_JUMP && (ins.opcode >> 5) != 0;
 }
 
-int labelLocationFor(const Disassembly& d, int location, const Instruction& ins) {
+int labelLocationFor(const Disassembly& d, const Instruction& ins) {
   if (!ins.valid || ins.target < 0) return -1;
   if (ins.form.operand == OperandForm::PAGE_JUMP) {
     if (ins.target < d.image.length) return ins.target;
@@ -249,9 +248,13 @@ int labelLocationFor(const Disassembly& d, int location, const Instruction& ins)
   }
   // The assembler folds page bits into an opcode 04 or 14 before a label: such an
   // instruction keeps a number.
-  std::string_view opcode = textView(state.instructionTable[ins.form.entry].fields.field[3]);
+  const FieldList& entry = state.instructionTable[ins.form.entry].fields;
+  std::string_view opcode = textView(entry.field[3]);
   if (opcode == "04" || opcode == "14") return -1;
-  (void)location;
+  // A label after a pattern must fit the operand field's 30 characters.
+  if (ins.form.operand == OperandForm::IMMEDIATE &&
+      entry.field[2].length + MAX_LABEL_LENGTH > FIELD_LENGTH)
+    return -1;
   return ins.target < d.image.length ? ins.target : -1;
 }
 

@@ -47,12 +47,13 @@ struct Disassembly {
 };
 
 constexpr int MAX_NAMES = MAX_SYMBOLS;
+constexpr int MAX_LABEL_LENGTH = 6;  // the longest prefix and three hex digits
 
 Instruction decodeAt(const Disassembly& d, int location);
 // The location where a label must stand for the instruction's operand to give its
 // bytes back: for JMP and CALL the target's bits 0 to 10 (the assembler folds only
 // bits 8 to 10), otherwise the target. -1 when no location of the image serves.
-int labelLocationFor(const Disassembly& d, int location, const Instruction& ins);
+int labelLocationFor(const Disassembly& d, const Instruction& ins);
 // True when the instruction cannot be written without a label (a JMP or CALL out of
 // page 0).
 bool needsLabel(const Instruction& ins);
@@ -61,7 +62,7 @@ bool needsLabel(const Instruction& ins);
 // instruction is written with.
 FixedText<7> labelName(const Disassembly& d, int location);
 FixedText<2> hexByteText(int value);
-FieldText operandText(const Disassembly& d, int location, const Instruction& ins);
+FieldText operandText(const Disassembly& d, const Instruction& ins);
 
 // Marks what control flow reaches from the vectors and the entry points.
 void traceCode(Disassembly& d);

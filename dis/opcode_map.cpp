@@ -45,7 +45,9 @@ bool writableForm(int i, OpcodeForm& form) {
     form.operand = OperandForm::NONE;
   } else if (hash != std::string_view::npos) {
     // The operand is cut at its first "#": only a pattern that ends there is found.
-    if (hash + 1 != pattern.size() || entryFor(mnemonic, pattern) != i || length == "1")
+    // The operand field keeps 30 characters: room for the pattern and two hex digits.
+    if (hash + 1 != pattern.size() || pattern.size() + 2 > FIELD_LENGTH ||
+        entryFor(mnemonic, pattern) != i || length == "1")
       return false;
     form.operand = OperandForm::IMMEDIATE;
     form.length = 2;

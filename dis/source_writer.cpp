@@ -97,10 +97,10 @@ void appendBytes(const Disassembly& d, int location, int count, LineText& line) 
 
 void writeInstruction(const Disassembly& d, int location, SourceText& source) {
   Instruction ins = decodeAt(d, location);
-  LineText line{};
+  LineText line;  // startLine empties it; its bytes are written before they are read
   startLine(d, location, line);
   appendText(line, mnemonicOf(d.map, ins.opcode));
-  FieldText operand = operandText(d, location, ins);
+  FieldText operand = operandText(d, ins);
   if (!isEmpty(operand)) {
     padTo(line, OPERAND_COLUMN);
     appendText(line, textView(operand));
@@ -110,7 +110,7 @@ void writeInstruction(const Disassembly& d, int location, SourceText& source) {
   appendText(line, textView(addressText(location)));
   appendBytes(d, location, ins.form.length, line);
   // A target outside the image has its label at the same bits in the first half.
-  if (ins.target >= 0 && labelLocationFor(d, location, ins) != ins.target) {
+  if (ins.target >= 0 && labelLocationFor(d, ins) != ins.target) {
     appendText(line, "  to ");
     appendText(line, textView(addressText(ins.target)));
   }
@@ -164,7 +164,7 @@ int writeData(const Disassembly& d, int location, int noteEnd, SourceText& sourc
       break;
     ++count;
   }
-  LineText line{};
+  LineText line;  // as in writeInstruction
   startLine(d, location, line);
   appendText(line, dataMnemonic(d.map));
   padTo(line, OPERAND_COLUMN);
@@ -175,7 +175,16 @@ int writeData(const Disassembly& d, int location, int noteEnd, SourceText& sourc
   padTo(line, COMMENT_COLUMN);
   appendText(line, "; ");
   appendText(line, textView(addressText(location)));
-  if (!present) appendText(line, "  not in the image");
+  if (!present) {
+    appendText(line, "  not in the image");
+  } else {
+    // The bytes as text, for the texts that ROMs keep: "." for the others.
+    appendText(line, "  ");
+    for (int i = 0; i < count; ++i) {
+      uint8_t byte = d.image.bytes[location + i];
+      appendChar(line, byte >= 32 && byte < 127 ? static_cast<char>(byte) : '.');
+    }
+  }
   addLine(source, line);
   return count;
 }

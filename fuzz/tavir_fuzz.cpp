@@ -24,6 +24,7 @@
 //   0-9         right after a switch: an optional name from OPTIONAL_NAMES
 //   X           a bad switch "-X"
 //   Y           a bad parameter "-wide"
+//   S G         the long options "--strict" and "--gnu-errors"
 //   @           the source name "PROG.ASM" here (else it comes first)
 //   #           the source name "prog" here, without extension and in lower case
 //   N           the source file is not written (a missing source)
@@ -184,6 +185,8 @@ void parseHeader(std::string_view header, Run& run) {
       run.arguments.push_back("-X");
     } else if (c == 'Y') {
       run.arguments.push_back("-wide");
+    } else if (c == 'S' || c == 'G') {
+      run.arguments.push_back(c == 'S' ? "--strict" : "--gnu-errors");
     } else if (c == '@' || c == '#') {
       run.arguments.push_back(c == '@' ? "PROG.ASM" : "prog");
       sourcePlaced = true;

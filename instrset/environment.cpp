@@ -27,39 +27,22 @@ FixedText<255> nextEnvironmentString() { return takeEnvironmentString(); }
 // True once the string just returned was the last one.
 bool endOfEnvironment() { return state.environmentEnded; }
 
-// A string without its spaces, upper-cased: the form the search looks at.
-FixedText<255> normalised(FixedText<255> s) {
-  removeBlanks(s);
-  return upperCase(textView(s));
-}
-
 }  // namespace
 
-FixedText<255> readPathVariableByName() {
-  FixedText<255> s = normalised(firstEnvironmentString());
+// The string whose name is PATH: exactly so where names keep their case (POSIX),
+// in any case where they do not (Windows, which spells it "Path" and sorts
+// "HOMEPATH=" before it). Blanks are removed before the name is read, and the list is
+// upper-cased.
+FixedText<255> readPathVariableNamed(bool nameInAnyCase) {
+  FixedText<255> s = firstEnvironmentString();
   for (;;) {
-    if (textView(s).starts_with("PATH=")) return makeText<255>(textView(s).substr(5));
+    removeBlanks(s);
+    std::string_view name = textView(s).substr(0, 5);
+    if ((nameInAnyCase ? textView(upperCase(name)) : name) == "PATH=")
+      return upperCase(textView(s).substr(5));
     if (endOfEnvironment()) return FixedText<255>{};
-    s = normalised(nextEnvironmentString());
+    s = nextEnvironmentString();
   }
 }
 
-// Quirk: the first string that holds "PATH=" anywhere is taken, so an XPATH= before
-// PATH wins; in the environment's first string the list starts after its fifth
-// character, in a later one the text before "PATH=" stays in front of the list.
-FixedText<255> readPathVariable() {
-  if (searchPathByName()) return readPathVariableByName();
-  FixedText<255> s = normalised(firstEnvironmentString());
-  std::size_t at = textView(s).find("PATH=");
-  if (at != std::string_view::npos) return makeText<255>(textView(s).substr(5));
-  while (!endOfEnvironment()) {
-    s = normalised(nextEnvironmentString());
-    at = textView(s).find("PATH=");
-    if (at != std::string_view::npos) {
-      FixedText<255> rest = makeText<255>(textView(s).substr(0, at));
-      appendText(rest, textView(s).substr(at + 5));
-      return rest;
-    }
-  }
-  return FixedText<255>{};
-}
+FixedText<255> readPathVariable() { return readPathVariableNamed(environmentNamesIgnoreCase()); }

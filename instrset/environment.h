@@ -4,11 +4,9 @@
 
 #include "base/fixed_text.h"
 
-// The search path list from the environment, upper-cased, without spaces, or empty:
-// from the first string that holds "PATH=" anywhere, or, where the host says so
-// (searchPathByName), from readPathVariableByName.
+// The search path list from the environment variable named PATH, upper-cased, without
+// spaces, or empty. The name is compared as the host compares names
+// (environmentNamesIgnoreCase): a LIBRARY_PATH, MANPATH or XPATH never stands for it.
 FixedText<255> readPathVariable();
-// The same from the string whose name is PATH in any case: where the host sorts its
-// variables and names them in any case (Windows puts "HOMEPATH=" before "Path="), the
-// first rule would take the wrong one.
-FixedText<255> readPathVariableByName();
+// The same with the way of comparing the name given.
+FixedText<255> readPathVariableNamed(bool nameInAnyCase);

@@ -24,9 +24,6 @@ namespace {
 constexpr int MNEMONIC_SHIFT = 64 - std::countr_zero(MNEMONIC_SLOTS);
 constexpr int PATTERN_SHIFT = 64 - std::countr_zero(PATTERN_SLOTS);
 
-const FieldText& mnemonicOf(int i) { return state.instructionTable[i].fields.field[1]; }
-const FieldText& patternOf(int i) { return state.instructionTable[i].fields.field[2]; }
-
 // The record of the mnemonic, or the free record where it would go. Built into its
 // callers: a statement asks for one or two.
 [[gnu::always_inline]] inline MnemonicRecord& mnemonicRecord(const FieldText& mnemonic) {

@@ -23,6 +23,12 @@ void protectInstructionSet();
 // own: false when it is nowhere.
 bool findInstructionSet(FixedText<255>& name);
 
+// The texts of entry i of the instruction table.
+inline const FieldText& mnemonicOf(int i) { return state.instructionTable[i].fields.field[1]; }
+inline const FieldText& patternOf(int i) { return state.instructionTable[i].fields.field[2]; }
+inline const FieldText& opcodeOf(int i) { return state.instructionTable[i].fields.field[3]; }
+inline const FieldText& lengthOf(int i) { return state.instructionTable[i].fields.field[4]; }
+
 struct InstructionMatch {
   bool found;
   int index;  // the entry found; instructionCount when nothing matched

@@ -30,8 +30,9 @@ void sendBlock(ListingBlock& block) {
   block.end = block.bytes;
 }
 
-// Where the next line goes; a nearly full block is sent first.
-char* nextLine(ListingBlock& block) {
+// Where the next line goes; a nearly full block is sent (written) first, and a failed
+// write ends the run.
+char* makeRoomForLine(ListingBlock& block) {
   if (block.end > block.bytes + sizeof block.bytes - LONGEST_LISTING_LINE) sendBlock(block);
   return block.end;
 }
@@ -42,13 +43,12 @@ char* putLineEnd(char* p) {
   return p + 2;
 }
 
-// Section 1: every stored cell as the first phase left it, numbered from 1. The
-// counts are read once: the character stores could otherwise change them.
+// Section 1: every stored cell as the first phase left it, numbered from 1.
 void putCellSection(ListingBlock& block) {
   const CodeCell* cell = state.codeImage + 1;
   const CodeCell* cellsEnd = cell + state.locationCounter;
   for (long number = 1; cell < cellsEnd; ++cell, ++number) {
-    char* p = putFourColumnNumber(nextLine(block), number);
+    char* p = putFourColumnNumber(makeRoomForLine(block), number);
     p[0] = ' ';
     p[1] = cell->bytes[0];
     p[2] = cell->bytes[1];
@@ -59,7 +59,7 @@ void putCellSection(ListingBlock& block) {
 // Quirk: the position is the entry's raw value, so a constant shows as its negated
 // value and an undefined label as -999.
 void putSymbolLine(ListingBlock& block, const Symbol& symbol) {
-  char* p = putText(nextLine(block), "Label: ");
+  char* p = putText(makeRoomForLine(block), "Label: ");
   p = putText(p, textView(symbol.name));
   p = putText(p, "  Position:");
   block.end = putLineEnd(putDecimal(p, symbol.value, 0));
@@ -99,6 +99,7 @@ void reportUnresolved(int index) {
 void createHexDumpFile() {
   state.hexDumpFileOpen =
       reportFileError(createTextOutput(state.hexDumpFile, textView(state.hexDumpFileName)));
+  if (state.hexDumpFileOpen) outputStarted(HEX_DUMP);
   if (!state.hexDumpFileOpen) {
     FixedText<128> line = makeText<128>("Error opening ASCII HEX file for output: ");
     appendText(line, textView(state.hexDumpFileName));
@@ -108,6 +109,7 @@ void createHexDumpFile() {
 
 void openObjectFile() {
   checkFileOperation(createTextOutput(state.objectFile, textView(state.objectFileName)));
+  outputStarted(OBJECT_FILE);
 }
 
 // The label listing's two sections, with every unresolved label reported where its
@@ -118,6 +120,7 @@ void checkLabels() {
   if (state.labelSwitch) {
     state.labelFileOpen =
         reportFileError(createTextOutput(state.labelFile, textView(state.labelFileName)));
+    if (state.labelFileOpen) outputStarted(LABEL_LISTING);
     if (state.labelFileOpen) putCellSection(block);
   }
   for (int i = 1; i <= state.symbolCount; ++i) {
@@ -136,6 +139,7 @@ void checkLabels() {
   if (state.labelFileOpen) {
     sendBlock(block);
     checkFileOperation(closeTextOutput(state.labelFile));
+    outputFinished(LABEL_LISTING);
     state.labelFileOpen = false;
   }
 }

@@ -156,9 +156,8 @@ void handOver(HandedOver& handed, const char* object, const char* hexDump) {
 }
 
 // One location's cell into the record and the hex-dump line (built whether or not the
-// hex dump is written); gives its value. `cells` is read once for the record: the
-// character stores would otherwise make it be read anew for each byte. `handed` is
-// null unless the pieces go over one by one.
+// hex dump is written); gives its value. Locations from `cells`, the number of cells
+// stored, on are 00. `handed` is null unless the pieces go over one by one.
 int putLocation(int location, int cells, char*& object, char*& hexDump, HandedOver* handed) {
   CodeCell text = location < cells ? state.codeImage[location + 1] : CodeCell{2, {'0', '0'}};
   int value = plainByteValue(text);
@@ -218,6 +217,7 @@ void writeBinaryImage() {
       reportFileError(createBinaryOutput(file, textView(state.binaryFileName)));
   std::size_t written = 0;
   if (state.binaryFileOpen) {
+    outputStarted(BINARY_IMAGE);
     writeBinaryBlock(file, state.binaryImage.bytes, CODE_IMAGE_SIZE, written);
   }
   if (!state.binaryFileOpen || written != CODE_IMAGE_SIZE) {
@@ -226,6 +226,9 @@ void writeBinaryImage() {
     reportWarning(textView(line));
   }
   if (state.binaryFileOpen) checkFileOperation(closeBinaryOutput(file));
+  // An image that fell short is not left behind as if it were one.
+  if (written == CODE_IMAGE_SIZE) outputFinished(BINARY_IMAGE);
+  else removeUnfinishedOutput(BINARY_IMAGE);
 }
 
 }  // namespace
@@ -236,12 +239,17 @@ void writeObjectFile() {
   state.outputAddress = state.originAddress;
   bool piecewise = writesThrough(state.objectFile) ||
                    (state.hexDumpFileOpen && writesThrough(state.hexDumpFile));
+  // Quirk: "<=" writes one record more when the code ends on a record boundary, so a
+  // program whose length is a multiple of 16 gets a last record of sixteen zeros at
+  // its end address (a full 2K program one at 0800, past the 8749H's memory).
   while (state.outputAddress <= state.locationCounter) writeRecord(piecewise);
   state.reportCell = 0;
   writeFileLine(state.objectFile, ":00000001FF");
   checkFileOperation(closeTextOutput(state.objectFile));
+  outputFinished(OBJECT_FILE);
   if (state.hexDumpFileOpen) {
     checkFileOperation(closeTextOutput(state.hexDumpFile));
+    outputFinished(HEX_DUMP);
     state.hexDumpFileOpen = false;
   }
   if (state.binarySwitch) writeBinaryImage();

@@ -13,8 +13,7 @@ bool isBlankAt(const LineText& line, std::size_t i) { return i < line.length && 
 
 int hexValueAt(const LineText& line, std::size_t i) {
   if (i >= line.length || !isHexDigit(line.bytes[i])) return -1;
-  char c = line.bytes[i];
-  return c <= '9' ? c - '0' : c - 'A' + 10;
+  return hexValue(line.bytes[i]);
 }
 
 // A line of a data statement shows its bytes after the address of the first of them:
@@ -82,16 +81,19 @@ void replaceReferences(LineText& line) {
 
 void writeWorkFile() {
   if (state.listingFileOpen) checkFileOperation(closeTextOutput(state.listingFile));
-  TextInputFile temporary{};
+  TextInputFile& temporary = state.temporaryListing;
   if (!reportFileError(openTextInput(temporary, textView(state.listingFileName)))) {
     reportWarning("Work file error");  // Quirk: without the full stop of the one below
+    removeUnfinishedOutput(TEMPORARY_LISTING);
     return;
   }
   if (!reportFileError(createTextOutput(state.listingFile, textView(state.workFileName)))) {
     checkFileOperation(closeTextInput(temporary));
     reportWarning("Work file error.");
+    removeUnfinishedOutput(TEMPORARY_LISTING);
     return;
   }
+  outputStarted(WORK_FILE);
   LineText line{};
   // Lines without a reference go over as they are, many at a time.
   for (;;) {
@@ -102,6 +104,8 @@ void writeWorkFile() {
   }
   checkFileOperation(closeTextInput(temporary));
   checkFileOperation(deleteFile(textView(state.listingFileName)));
+  outputFinished(TEMPORARY_LISTING);
   checkFileOperation(closeTextOutput(state.listingFile));
+  outputFinished(WORK_FILE);
   state.listingFileOpen = false;
 }

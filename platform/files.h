@@ -76,6 +76,9 @@ int closeBinaryOutput(BinaryOutputFile& file);
 
 int deleteFile(std::string_view name);
 int renameFile(std::string_view from, std::string_view to);
+// Deletes an output that could not be written whole, but only a plain file: a device,
+// a link or a folder of that name is left alone, and so is every input.
+int removeUnfinishedFile(std::string_view name);
 
 // A directory search over entries of every attribute, folders included; "*" and "?"
 // in the last component are a case-insensitive wildcard.

@@ -13,18 +13,13 @@ std::string_view parameterText(int index);  // 1 to parameterCount()
 // Returns false past the last string. The text stays valid until the next call.
 bool environmentString(std::size_t index, std::string_view& text);
 
-// Which environment string holds the search path: false for the first string that
-// holds "PATH=" anywhere (the DOS habit), true for the variable named PATH in any
-// letter case (Windows, which spells it "Path" and sorts "HOMEPATH=" before it).
-bool searchPathByName();
+// True where environment names are the same in any letter case (Windows spells PATH
+// "Path"), false where they keep their case (POSIX).
+bool environmentNamesIgnoreCase();
 
 // The folder that holds the running executable, with a trailing "/" (or a backslash
 // on Windows); empty if unknown.
 std::string_view executableFolder();
-
-// Writes the text to standard error at once. A failure is ignored: standard error
-// carries a copy of reports that the screen has shown already.
-void writeStandardError(std::string_view text);
 
 using ExitHandler = void (*)();
 // Installs a handler that runs when the process ends; gives the one it replaces.

@@ -14,15 +14,13 @@ bool isJumpMnemonic(const FieldText& mnemonic) {
   return textView(mnemonic) == "JMP" || textView(mnemonic) == "CALL";
 }
 
-const FieldList& entry(int index) { return state.instructionTable[index].fields; }
-
 // The operand of a matched entry: the immediate, or with a "$" pattern of length
 // other than 1 the whole operand field (as in JNZ LOOP).
 void encodeOperand(int index, const FieldText& operandField, const FieldText& immediate,
                    EncodedInstruction& result) {
-  result.opcode = entry(index).field[3];
+  result.opcode = opcodeOf(index);
   if (!isEmpty(immediate)) result.operand = evaluateExpression(immediate);
-  if (textView(entry(index).field[2]) == ANY_OPERAND && textView(entry(index).field[4]) != "1") {
+  if (textView(patternOf(index)) == ANY_OPERAND && textView(lengthOf(index)) != "1") {
     result.operand = evaluateExpression(operandField);
     checkJumpTarget(result.operand, operandField);
   }
@@ -30,7 +28,7 @@ void encodeOperand(int index, const FieldText& operandField, const FieldText& im
 
 // A one-byte entry with an operand, or a two-byte entry without one, fails.
 bool lengthRuleHolds(int index, EncodedInstruction& result) {
-  std::string_view length = textView(entry(index).field[4]);
+  std::string_view length = textView(lengthOf(index));
   if (length == "1" && !isEmpty(result.operand)) {
     finishErrorReport("Operand given to an instruction of one byte");
     return false;
@@ -73,8 +71,8 @@ void encodeJump(std::string_view mnemonic, const FieldText& operandField,
 }
 
 // Quirk: without a label there is no blank after ">>>".
-void reportNoMatch(int m, const FieldText& mnemonic, const FieldText& operandField) {
-  if (m == 1) {
+void reportNoMatch(int mnemonicField, const FieldText& mnemonic, const FieldText& operandField) {
+  if (mnemonicField == 1) {
     reportError("Syntax error >>>", textView(operandField));
     return;
   }
@@ -92,15 +90,15 @@ bool encodeInstruction(FieldList& fields, EncodedInstruction& result) {
   const MnemonicRecord* known = &findMnemonic(fields.field[1]);
   // Without a label the mnemonic is field 1; with one, field 2. Quirk: a JMP or CALL
   // that the table lacks is a label, as any other unknown first field.
-  int m = known->first != 0 ? 1 : 2;
-  if (m == 2) {
+  int mnemonicField = known->first != 0 ? 1 : 2;
+  if (mnemonicField == 2) {
     checkLabelName(fields.field[1]);
     defineSymbol(fields.field[1], SymbolMode::DEFINE);
     known = &findMnemonic(fields.field[2]);
   }
-  FieldText& mnemonic = fields.field[m];
-  FieldText& operandField = fields.field[m + 1];
-  FieldText& immediate = fields.field[m + 2];
+  FieldText& mnemonic = fields.field[mnemonicField];
+  FieldText& operandField = fields.field[mnemonicField + 1];
+  FieldText& immediate = fields.field[mnemonicField + 2];
   splitImmediate(operandField, immediate);
   int index = 0;  // the entry of the length rule; 0 when the table has none
   if (isJumpMnemonic(mnemonic)) {
@@ -109,7 +107,7 @@ bool encodeInstruction(FieldList& fields, EncodedInstruction& result) {
   } else {
     InstructionMatch match = matchOperand(*known, operandField);
     if (!match.found) {
-      reportNoMatch(m, mnemonic, operandField);
+      reportNoMatch(mnemonicField, mnemonic, operandField);
       return false;
     }
     index = match.index;

@@ -126,33 +126,33 @@ FieldText evaluateExpression(std::string_view expression) {
 FieldText evaluateExpression(const FieldText& expression) {
   if (isEmpty(expression)) return FieldText{};
   if (isSingleTerm(expression)) return singleTerm(expression);
-  FieldText w = expression;
-  if (w.bytes[0] == '+' || w.bytes[0] == '-') {
+  FieldText rest = expression;  // what is still to be read
+  if (rest.bytes[0] == '+' || rest.bytes[0] == '-') {
     // A leading sign acts on zero.
     FieldText signedText = makeText<FIELD_LENGTH>("0");
-    appendText(signedText, textView(w));
-    w = signedText;
+    appendText(signedText, textView(rest));
+    rest = signedText;
   }
-  FieldText term = nextToken(w);  // more follows: a single term took the way above
+  FieldText term = nextToken(rest);  // more follows: a single term took the way above
   int sum = 0;
   int sign = 1;
   for (;;) {
     sum += sign * (term.length >= 3 ? namedConstant(term) : hexConstantValue(textView(term)));
     sign = 1;
-    if (isEmpty(w)) break;
-    char op = w.bytes[0];
+    if (isEmpty(rest)) break;
+    char op = rest.bytes[0];
     if (op == '-') {
       sign = -1;
     } else if (op != '+') {
       // Quirk: no blank after the colon, and the operator counts as "+".
       reportError("Invalid operator in expression:", std::string_view(&op, 1));
     }
-    dropFirst(w);
-    if (isEmpty(w)) {
+    dropFirst(rest);
+    if (isEmpty(rest)) {
       reportError("Operand missing from expression");
       break;
     }
-    term = nextToken(w);
+    term = nextToken(rest);
   }
   while (sum < 0) sum += 256;
   return makeText<FIELD_LENGTH>(textView(byteToHex(sum)));

@@ -32,9 +32,8 @@ struct ListingLine {
   char text[512];
 };
 
-// The whole 30 bytes of a field are moved: a copy of fixed size takes a few
-// instructions, and the bytes past the field's length are overwritten by what comes
-// next or lie past the end of the line.
+// The whole 30 bytes of a field are moved; the bytes past its length are overwritten
+// by what comes next or lie past the end of the line.
 char* putField(char* p, const FieldText& field) {
   std::memcpy(p, field.bytes, FIELD_LENGTH);
   return p + field.length;
@@ -73,7 +72,7 @@ void writeListingLine(const ListingLine& line, const char* end) {
 }
 
 // A comment or blank line: the source line after 24 blanks, put straight into the
-// listing's buffer. Kept out of line, so that assembleLine stays a pair of jumps.
+// listing's buffer.
 [[gnu::noinline]] void listCommentLine(const LineText& source) {
   if (state.listingFileOpen) writeFileLineAfterBlanks(state.listingFile, 24, textView(source));
 }
@@ -100,16 +99,18 @@ char* putCodePart(char* p, const EncodedInstruction& code) {
   p = putBlanks(p, 2);
   p = putField(p, code.opcode);
   p = putField(p, code.operand);
-  putBlanks(p, 4);  // a fixed-size store: the two past a shown operand are overwritten
+  putBlanks(p, 4);  // the two past a shown operand are overwritten
   return p + (isEmpty(code.operand) ? 4 : 2);
 }
 
+// A source line of three or more fields (as split, before encoding) fills the label
+// column with its first field; a shorter one leaves that column blank.
 void listInstructionLine(const FieldList& fields, const EncodedInstruction& code,
-                         bool layoutB, const SourceLine& s) {
+                         bool threeOrMoreFields, const SourceLine& s) {
   if (!state.listingFileOpen) return;  // a line nobody writes is not built
   ListingLine line;
   char* p = putCodePart(line.text, code);
-  if (layoutB) {
+  if (threeOrMoreFields) {
     p = putAligned(p, fields.field[1], 8);
     p = putAligned(p, fields.field[2], 8);
     p = putAligned(p, fields.field[3], 8);
@@ -176,10 +177,10 @@ void storeCells(const EncodedInstruction& code) {
 }
 
 void instructionLine(FieldList& fields, const SourceLine& s) {
-  bool layoutB = !isEmpty(fields.field[3]);
+  bool threeOrMoreFields = !isEmpty(fields.field[3]);
   EncodedInstruction code;
   bool encoded = encodeInstruction(fields, code);
-  listInstructionLine(fields, code, layoutB, s);
+  listInstructionLine(fields, code, threeOrMoreFields, s);
   if (encoded) {
     storeCells(code);
     return;

@@ -33,12 +33,14 @@ LineText nameAndLine(const FieldText& name, std::string_view between, int32_t st
 }
 
 void reportTooShort(const FieldText& name) {
-  if (name.length >= 1 && name.length <= 2) reportError("Name too short to be an operand: ", textView(name));
+  if (name.length >= 1 && name.length <= 2)
+    reportError("Name too short to be an operand: ", textView(name));
 }
 
 void reportDefinedAgain(int index, const FieldText& name) {
   const SymbolHistory& first = state.symbolHistory[index];
-  reportError("Name defined again: ", textView(nameAndLine(name, ", first in Line ", first.definedStatement)));
+  reportError("Name defined again: ",
+              textView(nameAndLine(name, ", first in Line ", first.definedStatement)));
   LineText note = makeText<MAX_LINE>(textView(name));
   appendText(note, " first defined here");
   echoReportAt(first.definedAt, ReportKind::NOTE, textView(note));
@@ -55,7 +57,8 @@ void checkStatementFieldsStrictly(std::string_view codePart, std::string_view ra
   for (char c : codePart) written += (c != ' ' && c != '\t') ? 1 : 0;
   if (written > kept) reportError("Text beyond five fields of 30 characters>>> ", raw);
   int used = fieldsUsed(fields);
-  if (fieldCount(fields) > used) reportError("Field not used>>> ", textView(fields.field[used + 1]));
+  if (fieldCount(fields) > used)
+    reportError("Field not used>>> ", textView(fields.field[used + 1]));
 }
 
 void checkDirectiveComplete(const FieldList& fields, std::string_view raw) {

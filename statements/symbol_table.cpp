@@ -37,7 +37,7 @@ void appendSymbol(const FieldText& name, int16_t value) {
   entry.name = name;
   entry.value = value;
   state.symbolHistory[state.symbolCount] =
-      SymbolHistory{state.currentPlace, state.lineCounter, SourcePlace{}, 0, false};
+      SymbolHistory{state.currentPlace, state.lineCounter, SourcePlace{}, 0};
   uint8_t& slot = indexSlot(entry.name);
   if (slot == 0) {
     slot = static_cast<uint8_t>(state.symbolCount);
@@ -47,12 +47,11 @@ void appendSymbol(const FieldText& name, int16_t value) {
 }
 
 // The first definition of an entry is kept for the reports that name it.
-void noteDefinition(int index, bool constant) {
+void noteDefinition(int index) {
   SymbolHistory& history = state.symbolHistory[index];
   if (history.definedStatement != 0) return;
   history.definedAt = state.currentPlace;
   history.definedStatement = state.lineCounter;
-  history.constant = constant;
 }
 
 }  // namespace
@@ -80,7 +79,7 @@ void defineSymbol(const FieldText& name, SymbolMode mode) {
   int first = firstEntryOf(name);
   if (first != 0) {
     if (mode == SymbolMode::REFERENCE) return;
-    noteDefinition(first, false);
+    noteDefinition(first);
     // Quirk: a second definition is no error; it silently moves every entry of the
     // name. Only constants can have given a name more than one.
     state.symbolTable[first].value = state.locationCounter;
@@ -99,7 +98,7 @@ void defineSymbol(const FieldText& name, SymbolMode mode) {
     return;
   }
   appendSymbol(name, mode == SymbolMode::DEFINE ? state.locationCounter : UNRESOLVED);
-  if (mode == SymbolMode::DEFINE) noteDefinition(state.symbolCount, false);
+  if (mode == SymbolMode::DEFINE) noteDefinition(state.symbolCount);
 }
 
 // Quirk: a constant is appended without looking the name up, so an earlier entry of
@@ -110,7 +109,7 @@ void addConstant(std::string_view name, int value) {
     return;
   }
   appendSymbol(makeText<FIELD_LENGTH>(name), static_cast<int16_t>(-value));
-  noteDefinition(state.symbolCount, true);
+  noteDefinition(state.symbolCount);
 }
 
 int referencedSymbol(const CodeCell& cell) {

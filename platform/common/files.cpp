@@ -102,8 +102,9 @@ int closeSlot(int32_t& handle, SlotKind kind) {
   return code != 0 ? code : closed;
 }
 
-// The host's path for a name that no output may take, or the refusal's code.
-int pathForOutput(std::string_view name, std::string& path) {
+// The host's path for a name that a create, delete or rename may touch: one that
+// names no protected input. Otherwise the refusal's code.
+int pathUnlessProtected(std::string_view name, std::string& path) {
   if (name.empty()) return FILE_NOT_FOUND;
   path = hostPath(name);
   return isRefused(name, path) ? ACCESS_DENIED : 0;
@@ -190,7 +191,7 @@ bool writeThroughOutputsOf(const FileIdentity& identity) {
 int createOutput(int32_t& handle, std::string_view name, SlotKind kind) {
   handle = 0;
   std::string path;
-  int code = pathForOutput(name, path);
+  int code = pathUnlessProtected(name, path);
   if (code != 0) return code;
   int index = freeSlot();
   if (index == 0) return TOO_MANY_OPEN_FILES;
@@ -369,13 +370,20 @@ int closeBinaryOutput(BinaryOutputFile& file) {
 
 int deleteFile(std::string_view name) {
   std::string path;
-  int code = pathForOutput(name, path);
+  int code = pathUnlessProtected(name, path);
+  return code != 0 ? code : hostDelete(path);
+}
+
+int removeUnfinishedFile(std::string_view name) {
+  std::string path;
+  int code = pathUnlessProtected(name, path);
+  if (code == 0 && !hostIsPlainFile(path)) code = ACCESS_DENIED;
   return code != 0 ? code : hostDelete(path);
 }
 
 int renameFile(std::string_view from, std::string_view to) {
   std::string source, target;
-  int code = pathForOutput(from, source);
+  int code = pathUnlessProtected(from, source);
   if (code == 0 && isRefused(to, target = hostPath(to))) code = ACCESS_DENIED;
   return code != 0 ? code : hostRename(source, target);
 }

@@ -42,6 +42,8 @@ int hostRename(const std::string& from, const std::string& to);
 bool hostIdentity(const std::string& path, FileIdentity& identity);
 // True when the path names an entry of any kind, folders included.
 bool hostEntryExists(const std::string& path);
+// True when the path itself names a plain file: not a folder, a device or a link.
+bool hostIsPlainFile(const std::string& path);
 // The names in a folder ("" is the current one), "." and ".." left out; false when
 // the folder cannot be read.
 bool hostListFolder(const std::string& folder, std::vector<std::string>& names);

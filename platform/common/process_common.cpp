@@ -1,7 +1,6 @@
 // What the process layer shares between hosts: the parameters, the exit-handler
 // chain and the end of the process. The environment and the program's folder are
 // the host's (platform/<host>/process.cpp).
-#include <cstdio>
 #include <cstdlib>
 
 #include "platform/console.h"
@@ -46,9 +45,4 @@ ExitHandler installExitHandler(ExitHandler handler) {
   // exit runs what the console put in place at the start (on a terminal, the restore
   // of its mode) and, in test builds, the count of file operations.
   std::exit(status);
-}
-
-void writeStandardError(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stderr);
-  std::fflush(stderr);
 }

@@ -25,6 +25,11 @@ void flushScreenAtExit() {
   std::atexit(flushForExit);
 }
 
+bool coloursRefused() {
+  const char* value = std::getenv("NO_COLOR");
+  return value != nullptr && *value != '\0';
+}
+
 namespace {
 
 [[gnu::noinline]] int screenWriteFlushing(std::string_view text) {

@@ -8,6 +8,9 @@
 // Makes sure that what is buffered reaches the screen when the process ends.
 void flushScreenAtExit();
 
+// True when the user asked for no colour: NO_COLOR set and not empty (no-color.org).
+bool coloursRefused();
+
 // ---- Supplied by the host --------------------------------------------------------
 // Writes every byte to the screen; false when it cannot.
 bool hostScreenWrite(const char* bytes, std::size_t count);

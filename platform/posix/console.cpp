@@ -31,21 +31,36 @@ bool screenTerminal() {
   return screenIsTerminal == 1;
 }
 
+// A terminal that takes escape sequences: not TERM=dumb, which shows them as text.
+bool screenTakesEscapes() {
+  const char* term = std::getenv("TERM");
+  return screenTerminal() && (term == nullptr || std::strcmp(term, "dumb") != 0);
+}
+
+constexpr char GREY_ON_BLACK[] = "\x1b[0m\x1b[37;40m";
+constexpr char COLOURS_RESET[] = "\x1b[0m";
+bool coloursSet = false;
+
+// At the end of a run the terminal gets its own colours back, after the last text.
+void resetColoursAtExit() { screenWrite(COLOURS_RESET); }
+
 void restoreTerminal() {
   if (terminalModeSaved) tcsetattr(STDIN_FILENO, TCSANOW, &savedMode);
 }
 
-// The mode comes back before the signal ends the process with its usual action.
+// The mode and the colours come back before the signal ends the process with its
+// usual action.
 void restoreAndReraise(int signalNumber) {
   restoreTerminal();
+  if (coloursSet) hostScreenWrite(COLOURS_RESET, sizeof COLOURS_RESET - 1);
   signal(signalNumber, SIG_DFL);
   raise(signalNumber);
 }
 
-void enterRawMode() {
-  if (tcgetattr(STDIN_FILENO, &savedMode) != 0) return;
-  terminalModeSaved = true;
-  std::atexit(restoreTerminal);
+void restoreOnSignals() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
   const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
   for (int signalNumber : signals) {
     struct sigaction action;
@@ -54,6 +69,13 @@ void enterRawMode() {
     sigemptyset(&action.sa_mask);
     sigaction(signalNumber, &action, nullptr);
   }
+}
+
+void enterRawMode() {
+  if (tcgetattr(STDIN_FILENO, &savedMode) != 0) return;
+  terminalModeSaved = true;
+  std::atexit(restoreTerminal);
+  restoreOnSignals();
   struct termios raw = savedMode;
   raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL);  // Enter reads as 13
@@ -106,16 +128,23 @@ int takeKeyboardByte(int timeout, unsigned char& key) {
 
 }  // namespace
 
+// Grey on black on a terminal that takes colours, reset when the process ends (the
+// reset is buffered after the last text: atexit runs it before the screen's flush).
 void setUpConsole() {
   flushScreenAtExit();
-  if (screenTerminal()) screenWrite("\x1b[0m\x1b[37;40m");
+  if (screenTakesEscapes() && !coloursRefused()) {
+    screenWrite(GREY_ON_BLACK);
+    coloursSet = true;
+    std::atexit(resetColoursAtExit);
+    restoreOnSignals();
+  }
   keyboardIsTerminal = isatty(STDIN_FILENO) == 1;
   keyboardAttached = keyboardIsTerminal;
   if (keyboardIsTerminal) enterRawMode();
 }
 
 void clearScreen() {
-  if (screenTerminal()) screenWrite("\x1b[2J\x1b[H");
+  if (screenTakesEscapes()) screenWrite("\x1b[2J\x1b[H");
 }
 
 bool keyboardAttached = true;

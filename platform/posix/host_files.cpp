@@ -32,16 +32,14 @@ std::string mapName(std::string_view name) {
 // byte order; false when there is none.
 bool findEntryIgnoringCase(const std::string& folder, std::string_view component,
                            std::string& found) {
-  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-  if (dir == nullptr) return false;
+  std::vector<std::string> names;
+  hostListFolder(folder, names);
   bool any = false;
-  while (dirent* entry = readdir(dir)) {
-    std::string_view entryName(entry->d_name);
-    if (!equalIgnoringCase(entryName, component)) continue;
-    if (!any || entryName < std::string_view(found)) found.assign(entryName);
+  for (const std::string& name : names) {
+    if (!equalIgnoringCase(name, component)) continue;
+    if (!any || name < found) found = name;
     any = true;
   }
-  closedir(dir);
   return any;
 }
 
@@ -204,6 +202,11 @@ bool hostIdentity(const std::string& path, FileIdentity& identity) {
 bool hostEntryExists(const std::string& path) {
   struct stat info;
   return lstat(path.c_str(), &info) == 0;
+}
+
+bool hostIsPlainFile(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool hostListFolder(const std::string& folder, std::vector<std::string>& names) {

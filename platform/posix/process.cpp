@@ -51,8 +51,7 @@ bool environmentString(std::size_t index, std::string_view& text) {
   return true;
 }
 
-// The first string that holds "PATH=" anywhere, as on DOS.
-bool searchPathByName() { return false; }
+bool environmentNamesIgnoreCase() { return false; }
 
 std::string_view executableFolder() {
   if (!folderKnown) {

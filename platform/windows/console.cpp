@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <cstdlib>
+
 namespace {
 
 constexpr int ENTER = 13;
@@ -22,6 +24,16 @@ int screenIsConsole = -1;
 bool keyboardIsConsole = false;
 ULONGLONG lastPoll = 0;
 bool polledOnce = false;
+
+// The console's own colours, given back when the process ends; the run's colour is
+// grey on black unless the user asked for none (NO_COLOR).
+WORD originalAttributes = GREY_ON_BLACK;
+WORD runAttributes = GREY_ON_BLACK;
+
+void restoreColours() {
+  screenFlush();
+  SetConsoleTextAttribute(GetStdHandle(STD_OUTPUT_HANDLE), originalAttributes);
+}
 
 bool screenConsole() {
   DWORD mode;
@@ -69,7 +81,15 @@ std::string_view hostScreenLineEnd() { return "\r\n"; }
 
 void setUpConsole() {
   flushScreenAtExit();
-  if (screenConsole()) SetConsoleTextAttribute(screenHandle(), GREY_ON_BLACK);
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (screenConsole() && GetConsoleScreenBufferInfo(screenHandle(), &info)) {
+    originalAttributes = info.wAttributes;
+    runAttributes = coloursRefused() ? originalAttributes : GREY_ON_BLACK;
+    if (runAttributes != originalAttributes) {
+      SetConsoleTextAttribute(screenHandle(), runAttributes);
+      std::atexit(restoreColours);
+    }
+  }
   DWORD mode;
   keyboardIsConsole = GetConsoleMode(keyboardHandle(), &mode) != 0;
   keyboardAttached = keyboardIsConsole;
@@ -84,7 +104,7 @@ void clearScreen() {
   COORD home = {0, 0};
   DWORD done;
   FillConsoleOutputCharacterA(screenHandle(), ' ', cells, home, &done);
-  FillConsoleOutputAttribute(screenHandle(), GREY_ON_BLACK, cells, home, &done);
+  FillConsoleOutputAttribute(screenHandle(), runAttributes, cells, home, &done);
   SetConsoleCursorPosition(screenHandle(), home);
 }
 

@@ -155,6 +155,14 @@ bool hostEntryExists(const std::string& path) {
   return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+bool hostIsPlainFile(const std::string& path) {
+  if (path.empty() || namesDevice(path)) return false;
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT |
+                        FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+
 // Every entry of the folder, so that "*" and "?" mean the same on every host (the
 // system's own matching also tries short names and lets a final "?" match nothing).
 bool hostListFolder(const std::string& folder, std::vector<std::string>& names) {

@@ -43,7 +43,7 @@ bool environmentString(std::size_t index, std::string_view& text) {
   return found;
 }
 
-bool searchPathByName() { return true; }
+bool environmentNamesIgnoreCase() { return true; }
 
 std::string_view executableFolder() {
   if (!folderKnown) {

@@ -19,8 +19,15 @@ import tempfile
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 HEX = ":0300100001020FDB\r\n:00000001FF\r\n"
 
-# (name, arguments, extra files, status, text on standard error, files it may write)
+# (name, arguments, extra files, status, text on standard error, files it may write).
+# "ALONE" among the files: the folder holds no INSTR.SET and a copy of the program runs,
+# with nothing beside it; "PATHSET" puts an INSTR.SET only in SETS/, the second folder
+# of PATH.
 CASES = [
+    ("no set anywhere", ["CHASER.OBJ"], {"ALONE": None}, 3,
+     "tavir-dis: instruction set INSTR.SET not found", []),
+    ("the set on PATH", ["-o", "P.ASM", "CHASER.OBJ"], {"ALONE": None, "PATHSET": None}, 0, "",
+     ["P.ASM"]),
     ("no image", [], {}, 1, "tavir-dis: no image given\ntavir-dis: usage: ", []),
     ("unknown option", ["-x", "CHASER.OBJ"], {}, 1, "unknown option: -x", []),
     ("option without value", ["CHASER.OBJ", "-o"], {}, 1, "-o needs a value", []),
@@ -75,19 +82,30 @@ def main():
     faults = 0
     for name, args, files, status, text, written in CASES:
         with tempfile.TemporaryDirectory(prefix="tavir-dis-msg-") as folder:
-            shutil.copy(os.path.join(ROOT, "INSTR.SET"), os.path.join(folder, "INSTR.SET"))
+            program, path = dis, "/usr/bin:/bin"
+            if "ALONE" in files:
+                program = os.path.join(folder, "BIN", "tavir-dis")
+                os.makedirs(os.path.dirname(program))
+                shutil.copy(dis, program)
+            else:
+                shutil.copy(os.path.join(ROOT, "INSTR.SET"), os.path.join(folder, "INSTR.SET"))
+            if "PATHSET" in files:
+                os.makedirs(os.path.join(folder, "SETS"))
+                shutil.copy(os.path.join(ROOT, "INSTR.SET"), os.path.join(folder, "SETS", "INSTR.SET"))
+                path = f"/usr/bin:{folder}/SETS"
             shutil.copy(os.path.join(ROOT, "examples", "expected", "CHASER.OBJ"),
                         os.path.join(folder, "CHASER.OBJ"))
             for file, content in files.items():
-                path = os.path.join(folder, file)
-                if content is None:
-                    os.makedirs(path)
+                if file in ("ALONE", "PATHSET"):
                     continue
-                with open(path, "wb") as f:
+                if content is None:
+                    os.makedirs(os.path.join(folder, file))
+                    continue
+                with open(os.path.join(folder, file), "wb") as f:
                     f.write(content if isinstance(content, bytes) else content.encode())
             before = snapshot(folder)
-            run = subprocess.run([dis] + args, cwd=folder, capture_output=True,
-                                 env={"PATH": "/usr/bin:/bin"})
+            run = subprocess.run([program] + args, cwd=folder, capture_output=True,
+                                 env={"PATH": path})
             after = snapshot(folder)
             changed = sorted(f for f in set(before) | set(after) if before.get(f) != after.get(f))
             stderr = run.stderr.decode(errors="replace")
@@ -100,6 +118,12 @@ def main():
                 problems.append(f"changed {changed}, not {sorted(written)}")
             if name == "help" and b"usage: tavir-dis" not in run.stdout:
                 problems.append("no usage on standard output")
+            if "PATHSET" in files:
+                with open(os.path.join(folder, "P.ASM"), "rb") as f:
+                    header = f.read().split(b"\r\n")[2]
+                # Found as tavir finds it: along PATH, upper-cased, DOS style.
+                if header.upper() != (f"; Instruction set: {folder}/SETS\\INSTR.SET").upper().encode():
+                    problems.append(f"the header names the set {header!r}")
             if problems:
                 faults += 1
                 print(f"FAIL {name}: " + "; ".join(problems))

@@ -59,7 +59,13 @@ def expected_bytes(data):
 
 def random_image(rng, length):
     """One of several kinds, so that traced code runs far: uniform bytes, bytes drawn
-    from a few opcodes, or long runs of one byte."""
+    from a few opcodes, long runs of one byte, or JMPs and CALLs. Never one that reads
+    as Intel HEX (text beginning with ":"), which the program would read as such."""
+    image = random_kind(rng, length)
+    return b"\0" + image[1:] if looks_like_hex(image) else image
+
+
+def random_kind(rng, length):
     kind = rng.randrange(4)
     if kind == 0:
         return bytes(rng.randrange(256) for _ in range(length))

@@ -7,8 +7,9 @@
 //   alone           optional: run a copy of the program that has no INSTR.SET beside it
 //   expected/screen     exact standard output
 //   expected/status     exit status
-//   expected/stderr     optional: exact standard error (without it, standard error is
-//                       looked at only under TAVIR_TEST_WRAPPER, where it must be empty)
+//   expected/stderr     optional: exact standard error, whose lines end in LF on every
+//                       host (without it, standard error is looked at only under
+//                       TAVIR_TEST_WRAPPER, where it must be empty)
 //   expected/files/     every file the run creates or changes, byte for byte
 // Everything else in the folder is an input, copied in, and must be unchanged after
 // the run unless expected/files holds a file of its name.
@@ -220,7 +221,7 @@ TEST_P(Golden, RunMatches) {
   const fs::path expected = caseFolder / "expected";
   const bool errorsExpected = fs::exists(expected / "stderr");
   const std::string wantErrors =
-      errorsExpected ? screenOnHost(readFileBytes((expected / "stderr").string())) : "";
+      errorsExpected ? readFileBytes((expected / "stderr").string()) : "";
   const bool updating = std::getenv("TAVIR_GOLDEN_UPDATE") != nullptr;
   ProgramRun run = runWrapped(binary, args, runFolder.string(), environment,
                               wantErrors);
@@ -240,8 +241,7 @@ TEST_P(Golden, RunMatches) {
                    windowsHost() ? replaceAll(run.screen, "\r\n", "\n") : run.screen);
     writeFileBytes((expected / "status").string(), std::to_string(run.status) + "\n");
     if (!run.errors.empty()) {
-      writeFileBytes((expected / "stderr").string(),
-                     windowsHost() ? replaceAll(run.errors, "\r\n", "\n") : run.errors);
+      writeFileBytes((expected / "stderr").string(), run.errors);
     }
     for (const auto& [name, bytes] : written) {
       fs::create_directories((expected / "files" / name).parent_path());

@@ -16,7 +16,9 @@ opcodes in the map (04 24 44 ... E4 and 14 34 54 ... F4) because address
 bits 8 to 10 of the target sit in the top three opcode bits.  The assembler
 writes 04 and 14 itself and the object writer folds the page bits in, so
 each is one entry.  The other 230 - 16 = 214 opcodes are one entry each,
-which gives 214 + 2 = 216 entries.  The 26 undefined opcodes have none.
+which gives 214 + 2 = 216 entries.  The 26 undefined opcodes have none.  Guard lines (a pattern in
+lower case, see check_forgotten_operand) are no instruction and are skipped
+by every check of the forms.
 The other maps count the same way: a set has its defined opcodes - 16 + 2
 entries.
 
@@ -63,9 +65,16 @@ def data_entries(text):
             ((n, split_fields(line)) for n, line in enumerate(lines, 1)) if is_data_entry(fields)]
 
 
-def read_entries(text):
-    """[(line number, mnemonic, pattern, opcode, length, field count)] of the
-    instruction entries."""
+def is_guard(pattern):
+    """A pattern with a lower-case letter never matches an upper-cased
+    operand: such a line only stands first for its mnemonic, so that the
+    mnemonic without operand is refused (INC none 17 2)."""
+    return re.search(r"[a-z]", pattern) is not None
+
+
+def read_all_entries(text):
+    """[(line number, mnemonic, pattern, opcode, length, field count)] of
+    every instruction line that the loader takes (the data lines apart)."""
     entries = []
     for number, line in enumerate(text.replace("\r\n", "\n").split("\n"), 1):
         fields = split_fields(line)
@@ -78,6 +87,15 @@ def read_entries(text):
             pattern, opcode = "", pattern
         entries.append((number, mnemonic, pattern, opcode, length, count))
     return entries
+
+
+def read_entries(text):
+    """The instruction entries: every entry but the guard lines."""
+    return [e for e in read_all_entries(text) if not is_guard(e[2])]
+
+
+def guard_entries(text):
+    return [e for e in read_all_entries(text) if is_guard(e[2])]
 
 
 def expected_entries():
@@ -126,9 +144,9 @@ def check_format(text, entries):
             if len(field) > FIELD_LENGTH:
                 problems.append("line %d: field %s is longer than %d characters"
                                 % (number, field, FIELD_LENGTH))
-    count = len(entries) + len(data_entries(text))
-    if count > MAX_ENTRIES:
-        problems.append("%d entries; the loader keeps %d" % (count, MAX_ENTRIES))
+    taken = len(read_all_entries(text)) + len(data_entries(text))
+    if taken > MAX_ENTRIES:
+        problems.append("%d entries; the loader keeps %d" % (taken, MAX_ENTRIES))
     for number, mnemonic, pattern, opcode, length, count in entries:
         where = "line %d (%s %s)" % (number, mnemonic, pattern)
         if re.search(r"[a-z]", mnemonic + pattern):
@@ -210,6 +228,39 @@ def check_lookup_order(entries):
     return problems
 
 
+def check_forgotten_operand(text):
+    """A mnemonic that has no form without operand is refused when written
+    alone: its first line is a two-byte form, an immediate or "$" form or a
+    guard line "MNEMONIC none OPCODE 2" (one per mnemonic, standing first,
+    with the opcode of one of its real forms)."""
+    problems = []
+    real = read_entries(text)
+    bare = {e[1] for e in real if e[2] == ""}
+    opcodes = {}
+    for e in real:
+        opcodes.setdefault(e[1], set()).add(e[3])
+    first = {}
+    for entry in read_all_entries(text):
+        first.setdefault(entry[1], entry)
+    for number, mnemonic, pattern, opcode, length, count in guard_entries(text):
+        where = "line %d (%s %s)" % (number, mnemonic, pattern)
+        if (pattern, length, count) != ("none", "2", 4):
+            problems.append(where + ": a guard line reads MNEMONIC none OPCODE 2")
+        if first[mnemonic][0] != number:
+            problems.append(where + ": a guard line stands before every other line of "
+                            + mnemonic)
+        if mnemonic not in opcodes or mnemonic in bare:
+            problems.append(where + ": a guard line for a mnemonic without forms, or with "
+                            "a form without operand")
+        elif opcode not in opcodes[mnemonic]:
+            problems.append(where + ": opcode %s is none of %s's" % (opcode, mnemonic))
+    for mnemonic, (number, _, pattern, _, length, _) in first.items():
+        if mnemonic not in bare and length != "2":
+            problems.append("line %d (%s %s): %s alone would assemble as this form; a guard "
+                            "line must come first" % (number, mnemonic, pattern, mnemonic))
+    return problems
+
+
 def check_text(text):
     """All file checks: [(name, problems)]."""
     entries = read_entries(text)
@@ -218,6 +269,7 @@ def check_text(text):
         ("every defined form once, as the data sheet gives it", check_against_map(entries)),
         ("no undefined or repeated opcode", check_opcodes(entries)),
         ("lookup order", check_lookup_order(entries)),
+        ("a forgotten operand is refused", check_forgotten_operand(text)),
         ("the data statement DB declared once, by a line of its own",
          [] if [m for _, m in data_entries(text)] == ["DB"]
          else ["data entries %s, not one DB DATA" % data_entries(text)]),
@@ -265,7 +317,7 @@ def check_same_entries(entries, other_name):
     """The same entries as the other file, line for line (comments and
     layout may differ)."""
     with open(other_name, encoding="ascii", newline="") as file:
-        others = read_entries(file.read())
+        others = read_all_entries(file.read())
     problems = []
     for mine, theirs in zip(entries, others):
         if mine[1:5] != theirs[1:5]:
@@ -292,7 +344,7 @@ def main(argv):
     results.append(("a changed opcode is detected", check_mutations(text)))
     if args.same_entries_as:
         results.append(("the entries of " + os.path.basename(args.same_entries_as),
-                        check_same_entries(read_entries(text), args.same_entries_as)))
+                        check_same_entries(read_all_entries(text), args.same_entries_as)))
     failed = 0
     for name, problems in results:
         print("%s: %s" % ("FAIL" if problems else "ok", name))

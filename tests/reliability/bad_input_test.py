@@ -10,6 +10,8 @@ import pwd
 import random
 import resource
 import shutil
+import signal
+import stat
 import subprocess
 import sys
 import tempfile
@@ -43,7 +45,7 @@ class Run:
             return f.read()
 
 
-def assemble(folder, files, args, user=None, modes=None):
+def assemble(folder, files, args, user=None, modes=None, file_size_limit=None):
     """Writes `files` into `folder`, runs the program there and checks that it did
     not crash, hang or report on standard error, nor change an input."""
     for name, data in files.items():
@@ -63,7 +65,9 @@ def assemble(folder, files, args, user=None, modes=None):
                    "--clear-groups"] + command
     try:
         done = subprocess.run(command, cwd=folder, env={"PATH": "/usr/bin:/bin"},
-                              stdin=subprocess.DEVNULL, capture_output=True, timeout=TIMEOUT)
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=TIMEOUT,
+                              preexec_fn=None if file_size_limit is None
+                              else lambda: limit_file_size(file_size_limit))
     except subprocess.TimeoutExpired:
         raise AssertionError(f"{args}: no end within {TIMEOUT} s")
     run = Run(folder, done)
@@ -74,6 +78,13 @@ def assemble(folder, files, args, user=None, modes=None):
             with open(os.path.join(folder, name), "rb") as f:
                 assert f.read() == data, f"{args}: input {name} changed"
     return run
+
+
+def limit_file_size(size):
+    """In the child: no file grows past `size` bytes (a write past it fails, as on a
+    full disk, instead of raising SIGXFSZ)."""
+    signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+    resource.setrlimit(resource.RLIMIT_FSIZE, (size, size))
 
 
 def case(function):
@@ -314,12 +325,21 @@ def on_full_disk(folder, name):
     os.symlink("/dev/full", os.path.join(folder, name))
 
 
+def device_and_link_kept(folder, name=None):
+    """An output that could not be written whole is removed only when it is a plain
+    file: the device, and a link to it, stay."""
+    assert stat.S_ISCHR(os.stat("/dev/full").st_mode), "/dev/full was removed"
+    if name:
+        assert os.path.realpath(os.path.join(folder, name)) == "/dev/full", f"{name} removed"
+
+
 @full_disk
 def full_disk_for_the_listing(folder):
     on_full_disk(folder, "PROG.TMP")
     run = assemble(folder, {"PROG.ASM": lines(" NOP")}, ["prog", "-w"])
     expect_screen(run, [BANNER, "", DISK_FULL])
     assert run.status == 101
+    device_and_link_kept(folder, "PROG.TMP")
 
 
 @full_disk
@@ -327,6 +347,7 @@ def full_disk_for_the_label_listing(folder):
     run = assemble(folder, {"PROG.ASM": lines(" NOP")}, ["prog", "-l", "/dev/full"])
     expect_screen(run, [BANNER, DISK_FULL])
     assert run.status == 101
+    device_and_link_kept(folder)
 
 
 @full_disk
@@ -343,6 +364,7 @@ def full_disk_for_the_object_file(folder):
     run = assemble(folder, {"PROG.ASM": lines(" NOP")}, ["prog", "-h", "/dev/full"])
     expect_screen(run, [BANNER, "", DISK_FULL])
     assert run.status == 101
+    device_and_link_kept(folder, "PROG.OBJ")
 
 
 @full_disk
@@ -352,6 +374,40 @@ def full_disk_for_the_binary_image(folder):
     run = assemble(folder, {"PROG.ASM": lines(" NOP")}, ["prog", "-b"])
     expect_screen(run, [BANNER, "", "Error writing binary file to output: PROG.BIN", COMPLETE])
     assert run.status == 0 and os.path.realpath(os.path.join(folder, "PROG.BIN")) == "/dev/full"
+
+
+# A disk that fills up while an output is written (every file may grow to the limit,
+# as on a disk with that much room): the output that could not be written whole is
+# removed, and so is the temporary listing.
+FILLED_DISKS = [
+    # (the output that fills the disk, parameters, code bytes, limit, files left)
+    ("object file", ["prog"], 2000, 4096, []),
+    ("hex dump", ["prog", "-h"], 2000, 4096, []),
+    ("temporary listing", ["prog", "-w"], 2000, 4096, []),
+    ("label listing", ["prog", "-l"], 2000, 4096, []),
+]
+
+
+@case
+def filled_disk_leaves_no_partial_output(folder):
+    for what, args, code_bytes, limit, left in FILLED_DISKS:
+        work = os.path.join(folder, what.replace(" ", "-"))
+        os.mkdir(work)
+        source = {"PROG.ASM": lines(*[" NOP"] * code_bytes)}
+        run = assemble(work, source, args, file_size_limit=limit)
+        assert run.status == 101 and run.screen[-1] == DISK_FULL, \
+            f"{what}: status {run.status}, {run.screen[-2:]}"
+        names = sorted(set(os.listdir(work)) - set(source))
+        assert names == left, f"{what}: files left {names}, wanted {left}"
+
+
+@case
+def filled_disk_for_the_image(folder):
+    # A short image is reported and removed; the object file written before it stays.
+    run = assemble(folder, {"PROG.ASM": lines(" NOP")}, ["prog", "-b"], file_size_limit=1024)
+    expect_screen(run, [BANNER, "", "Error writing binary file to output: PROG.BIN", COMPLETE])
+    assert run.status == 0 and sorted(os.listdir(folder)) == ["PROG.ASM", "PROG.OBJ"], \
+        sorted(os.listdir(folder))
 
 
 print(f"{len(failures)} failed, {len(skipped)} skipped")

@@ -10,7 +10,9 @@ failure the program tests has its own outcome in the scenario's table, keyed by
 (kind, file name); every other failure must give the one line "Fatal error 101: Disk
 write error." and exit status 101, leave every file holding exactly what the run's
 own writes put there, and close the error listing and the listing on the way out,
-so that what was written to them reaches the file. One scenario lets each read and
+so that what was written to them reaches the file; of the outputs it leaves the
+error listing (a report) and those that were whole before the failure, and removes
+the temporary listing and every output still being written. One scenario lets each read and
 write take only a few bytes, so that failures fall inside lines and the buffers end
 anywhere, its inputs ending at a Ctrl-Z. No run may crash, hang or print on standard error (where the sanitizers
 report).
@@ -71,6 +73,11 @@ WITH_DATA = {"INSTR.SET": (INSTR_SET + "DB DATA\r\n").encode(),
 # and the hex dump are closed only at a normal end, so after a fatal error what was
 # buffered for them is lost.
 KEPT_WHOLE = {"PROG.ERR", "PROG.TMP", "PROG.WRK", "PROG.LAB", "PROG.BIN"}
+# After a fatal error the error listing, a report, stays whatever it holds; the
+# temporary listing never does; any other output stays only if it was whole (closed)
+# before the failure.
+REPORTS = {"PROG.ERR"}
+TEMPORARY = {"PROG.TMP"}
 
 
 def run(binary, folder, args, extra_env):
@@ -225,6 +232,12 @@ class Sweep:
         if status != code:
             self.fail(n, what, f"status {status}, wanted {code}")
         model = files_after(ops, self.old_files, skip=n - 1)
+        whole = {name for name, (_, closed) in files_after(self.ops[:n - 1], self.old_files).items()
+                 if name in REPORTS or (closed and name not in TEMPORARY)}
+        for name in sorted(set(left) - whole):
+            self.fail(n, what, f"file {name} left behind, not whole: {left[name]!r}")
+        for name in sorted(whole - set(left)):
+            self.fail(n, what, f"file {name}, whole before the failure, removed")
         for name in sorted(set(left) | set(model)):
             if name not in model:
                 self.fail(n, what, f"unexpected file {name}")
@@ -266,9 +279,10 @@ BEFORE_THE_FIRST_LINE = {
 CLEAN_TESTED = {
     **BEFORE_THE_FIRST_LINE,
     # The old work file cannot be deleted: the code ends the run through the abort;
-    # the rename of the (empty) temporary listing onto the old work file is refused.
+    # the rename of the (empty) temporary listing onto the old work file is refused,
+    # so the temporary listing is removed.
     ("delete", "PROG.WRK"): lambda s, n: (
-        [BANNER, WRITE_FAILED], 1, {"PROG.TMP": b"", "PROG.WRK": OLD_WORK_FILE}),
+        [BANNER, WRITE_FAILED], 1, {"PROG.WRK": OLD_WORK_FILE}),
     ("create", "PROG.ERR"): lambda s, n: clean_with(s, 1, [WRITE_FAILED]),
     # The run goes on without the subroutine, whose label is then never defined.
     ("open", "SUB.INC"): lambda s, n: (
@@ -276,22 +290,21 @@ CLEAN_TESTED = {
          "", "   1 Errors detected", "Compiler cannot continue"], 1,
         {"PROG.ERR": b'Unresolved label:"SUBR"\r\n', "PROG.LAB": ..., "PROG.WRK": ...}),
     ("create", "PROG.LAB"): lambda s, n: clean_with(s, 1, [WRITE_FAILED], drop={"PROG.LAB"}),
+    # Without a work file the temporary listing is removed all the same.
     ("open", "PROG.TMP"): lambda s, n: clean_with(
-        s, 2, [WRITE_FAILED, "Work file error"], drop={"PROG.WRK"},
-        add={"PROG.TMP": written_to(s, "PROG.TMP")}),
+        s, 2, [WRITE_FAILED, "Work file error"], drop={"PROG.WRK"}),
     ("create", "PROG.WRK"): lambda s, n: clean_with(
-        s, 2, [WRITE_FAILED, "Work file error."], drop={"PROG.WRK"},
-        add={"PROG.TMP": written_to(s, "PROG.TMP")}),
+        s, 2, [WRITE_FAILED, "Work file error."], drop={"PROG.WRK"}),
     ("create", "PROG.HEX"): lambda s, n: clean_with(
         s, 2, [WRITE_FAILED, "Error opening ASCII HEX file for output: PROG.HEX"],
         drop={"PROG.HEX"}),
     ("create", "PROG.BIN"): lambda s, n: clean_with(
         s, 2, [WRITE_FAILED, "Error writing binary file to output: PROG.BIN"],
         drop={"PROG.BIN"}),
-    # A short block write is reported, not counted; the file keeps what reached it.
+    # A short block write is reported, not counted; the image that fell short is
+    # removed.
     ("write", "PROG.BIN"): lambda s, n: clean_with(
-        s, 2, ["Error writing binary file to output: PROG.BIN"],
-        add={"PROG.BIN": written_to(s, "PROG.BIN", n - 1)}),
+        s, 2, ["Error writing binary file to output: PROG.BIN"], drop={"PROG.BIN"}),
 }
 
 GATE_ERRORS_AT_9 = ["Syntax error >>> BAR   BAZ    Line 9",
@@ -309,9 +322,9 @@ GATE_TESTED = {
                                 ['Unresolved label:"SUBR"']).encode(),
             "PROG.LAB": ..., "PROG.WRK": ...}),
     ("create", "PROG.LAB"): lambda s, n: clean_with(s, 3, [WRITE_FAILED], drop={"PROG.LAB"}),
-    # A failed rename is not reported: the temporary listing keeps its own name.
+    # A failed rename is not reported: the temporary listing is removed.
     ("rename", "PROG.TMP>PROG.WRK"): lambda s, n: clean_with(
-        s, len(s.clean_screen), [], drop={"PROG.WRK"}, add={"PROG.TMP": s.clean_files["PROG.WRK"]}),
+        s, len(s.clean_screen), [], drop={"PROG.WRK"}),
 }
 
 SWEEPS = [

@@ -48,6 +48,8 @@ TEST_F(OpcodeMapTest, EachOpcodeTakesTheFirstEntryASourceCanWriteBack) {
       "JMP $ 04 2",
       "CALL $ 14 2",
       "ORG 11",
+      "LONG ABCDEFGHIJKLMNOPQRSTUVWXYZ12# 12 2",  // no room for two digits after it
+      "LONG ABCDEFGHIJKLMNOPQRSTUVWXY# 13 2",
   });
   OpcodeMap map;
   buildOpcodeMap(map);
@@ -63,7 +65,8 @@ TEST_F(OpcodeMapTest, EachOpcodeTakesTheFirstEntryASourceCanWriteBack) {
       {0x55, "-"},                        {0x47, "-"},
       {0x07, "-"},                        {0x4A, "-"},
       {0xFA, "-"},                        {0x3F, "-"},
-      {0x11, "-"},
+      {0x11, "-"},                        {0x12, "-"},
+      {0x13, "LONG|ABCDEFGHIJKLMNOPQRSTUVWXY#|immediate 2 next"},
       {0x04, "JMP|$|page 2 jump"},        {0xE4, "JMP|$|page 2 jump"},
       {0x14, "CALL|$|page 2 call"},       {0x74, "CALL|$|page 2 call"},
   };
@@ -258,7 +261,7 @@ TEST_F(DisassemblyTest, TheSourceShowsAddressesBytesAndLabels) {
             text.find("\r\nL000    MOV     A,#3F                   ; 0000  23 3F\r\n"
                       "        NOP                             ; 0002  00\r\n"
                       "        JNZ     L000                    ; 0003  96 00\r\n"
-                      "        DB      01,02                   ; 0005\r\n"
+                      "        DB      01,02                   ; 0005  ..\r\n"
                       "        RET                             ; 0007  83\r\n"))
       << text;
   EXPECT_EQ(0u, text.find("; Disassembled by tavir-dis from ROM.BIN\r\n"));

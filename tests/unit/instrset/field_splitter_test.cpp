@@ -186,6 +186,7 @@ TEST(FieldSplitter, RandomLinesGiveTheFieldsOfTheRule) {
       }
     }
     if (pick(3) == 0) text.erase(0, static_cast<std::size_t>(pick(3)));  // no blank first
+    if (pick(3) == 0) text.insert(0, std::string(static_cast<std::size_t>(pick(20)), ' '));
     text.resize(std::min(target, std::size_t{MAX_LINE}));
     expectLineAgreesWithRule(text, JUNK[pick(4)]);
   }
