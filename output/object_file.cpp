@@ -119,35 +119,61 @@ int plainByteValue(const CodeCell& cell) {
 }
 
 // A cell that may be a jump, a call or a label reference: checked, patched and
-// resolved; gives its value.
-int resolvedValue(CodeCell& text, int location) {
+// resolved.
+void resolveCell(CodeCell& text, int location) {
   state.reportCell = static_cast<int16_t>(location + 1);  // for --gnu-errors
   if (location < state.locationCounter && state.dataCell[location + 1]) {
     resolveDataReference(text);
-    return cellValue(text);
+    return;
   }
   checkCallLocation(text, location);
   patchJumpAt(text, location);
   resolveReference(text, location);
-  return cellValue(text);
+}
+
+// What of the record and its hex-dump line has been handed to the files. While the
+// object file or the hex dump is the same file as another output, each piece goes
+// over as soon as it is made, in the order of the record loop (the record's start,
+// then each byte into the record and then into the hex dump, the hex dump's line
+// end, the checksum), so that an error report made on the way lands after the
+// pieces before it. Otherwise the whole lines go over at the end, which leaves the
+// same bytes in files of their own.
+struct HandedOver {
+  const char* object;
+  const char* hexDump;
+};
+
+std::string_view builtText(const char* start, const char* end) {
+  return std::string_view(start, static_cast<std::size_t>(end - start));
+}
+
+void handOver(HandedOver& handed, const char* object, const char* hexDump) {
+  checkFileOperation(writeText(state.objectFile, builtText(handed.object, object)));
+  handed.object = object;
+  if (state.hexDumpFileOpen)
+    checkFileOperation(writeText(state.hexDumpFile, builtText(handed.hexDump, hexDump)));
+  handed.hexDump = hexDump;
 }
 
 // One location's cell into the record and the hex-dump line (built whether or not the
 // hex dump is written); gives its value. Locations from `cells`, the number of cells
-// stored, on are 00.
-int putLocation(int location, int cells, char*& object, char*& hexDump) {
+// stored, on are 00. `handed` is null unless the pieces go over one by one.
+int putLocation(int location, int cells, char*& object, char*& hexDump, HandedOver* handed) {
   CodeCell text = location < cells ? state.codeImage[location + 1] : CodeCell{2, {'0', '0'}};
   int value = plainByteValue(text);
   if (value < 0) {
-    value = resolvedValue(text, location);
+    resolveCell(text, location);
     object = putCell(object, text);
     hexDump = putCell(hexDump, text);
-  } else {
-    object[0] = hexDump[0] = text.bytes[0];
-    object[1] = hexDump[1] = text.bytes[1];
-    object += 2;
-    hexDump += 2;
+    *hexDump++ = ' ';
+    // The byte is written before its value is read, which may report a bad digit.
+    if (handed != nullptr) handOver(*handed, object, hexDump);
+    return cellValue(text);
   }
+  object[0] = hexDump[0] = text.bytes[0];
+  object[1] = hexDump[1] = text.bytes[1];
+  object += 2;
+  hexDump += 2;
   *hexDump++ = ' ';
   return value;
 }
@@ -157,22 +183,22 @@ void putIntoImage(int address, const uint8_t* values) {
     state.binaryImage.bytes[address + i] = values[i];
 }
 
-std::string_view builtText(const char* start, const char* end) {
-  return std::string_view(start, static_cast<std::size_t>(end - start));
-}
-
-void writeRecord() {
+void writeRecord(bool piecewise) {
   int address = state.outputAddress;
   int cells = state.locationCounter;
   RecordLines lines;
   char* object = lines.object;
   char* hexDump = lines.hexDump;
+  HandedOver handed{lines.object, lines.hexDump};
+  HandedOver* pieces = piecewise ? &handed : nullptr;
   FixedText<4> where = addressToHex(address);
   object = putText(putText(putText(object, ":10"), textView(where)), "00");
+  if (pieces != nullptr) handOver(handed, object, hexDump);
   int sum = address + address / 256 + RECORD_BYTES;
   uint8_t values[RECORD_BYTES];
   for (int i = 0; i < RECORD_BYTES; ++i) {
-    int value = putLocation(address + i, cells, object, hexDump);
+    int value = putLocation(address + i, cells, object, hexDump, pieces);
+    if (pieces != nullptr) handOver(handed, object, hexDump);
     values[i] = static_cast<uint8_t>(value);
     sum += value;
   }
@@ -181,8 +207,8 @@ void writeRecord() {
   if (checksum == 256) checksum = 0;
   object = putCell(object, twoDigits(checksum));
   state.outputAddress = static_cast<int16_t>(state.outputAddress + RECORD_BYTES);
-  if (state.hexDumpFileOpen) writeFileLine(state.hexDumpFile, builtText(lines.hexDump, hexDump));
-  writeFileLine(state.objectFile, builtText(lines.object, object));
+  if (state.hexDumpFileOpen) writeFileLine(state.hexDumpFile, builtText(handed.hexDump, hexDump));
+  writeFileLine(state.objectFile, builtText(handed.object, object));
 }
 
 void writeBinaryImage() {
@@ -211,7 +237,12 @@ void clearBinaryImage() { state.binaryImage = BinaryImage{}; }
 
 void writeObjectFile() {
   state.outputAddress = state.originAddress;
-  while (state.outputAddress <= state.locationCounter) writeRecord();
+  bool piecewise = writesThrough(state.objectFile) ||
+                   (state.hexDumpFileOpen && writesThrough(state.hexDumpFile));
+  // Quirk: "<=" writes one record more when the code ends on a record boundary, so a
+  // program whose length is a multiple of 16 gets a last record of sixteen zeros at
+  // its end address (a full 2K program one at 0800, past the 8749H's memory).
+  while (state.outputAddress <= state.locationCounter) writeRecord(piecewise);
   state.reportCell = 0;
   writeFileLine(state.objectFile, ":00000001FF");
   checkFileOperation(closeTextOutput(state.objectFile));

@@ -56,6 +56,10 @@ int writeTextLines(TextOutputFile& file, std::string_view lines);
 int closeTextOutput(TextOutputFile& file);  // flushes; 0 when not open
 // Hands what is buffered to the file now: a failure shows here, not at a later write.
 int flushTextOutput(TextOutputFile& file);
+// An output that is the same file as another open output (named alike, or through
+// another spelling or folder) is not buffered: each write reaches the file at once, at
+// its own handle's position. True for such an output.
+bool writesThrough(const TextOutputFile& file);
 
 // Copies lines from `input` to `output` as readTextLineUnlessAtEnd and writeTextLine
 // would, while they lie whole in the input's buffer, end in CR LF, keep to `capacity`

@@ -51,9 +51,13 @@ void assembleSource() {
   checkFileOperation(closeTextInput(state.sourceFile));
   finishAssembly();
   if (state.errorFileOpen) {
+    // An error listing named like another output (-e prog.obj) is that output's file
+    // as well: deleting it would lose the output, so it is kept.
+    bool anotherOutput = writesThrough(state.errorFile);
     checkFileOperation(closeTextOutput(state.errorFile));
     state.errorFileOpen = false;
-    if (state.errorCount == 0) checkFileOperation(deleteFile(textView(state.errorFileName)));
+    if (state.errorCount == 0 && !anotherOutput)
+      checkFileOperation(deleteFile(textView(state.errorFileName)));
   }
 }
 

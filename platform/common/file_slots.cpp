@@ -10,8 +10,9 @@ int freeSlot() {
   return 0;
 }
 
-void claimSlot(int index, SlotKind kind, HostHandle handle, FileIdentity identity) {
-  slots[index] = Slot{kind, handle, 0, 0, false, false, false, identity};
+void claimSlot(int index, SlotKind kind, HostHandle handle, FileIdentity identity,
+               bool identified) {
+  slots[index] = Slot{kind, handle, 0, 0, false, false, false, true, identified, identity};
   usualLineWindows[index] = InputWindow{};
 }
 

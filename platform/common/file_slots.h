@@ -21,7 +21,12 @@ struct Slot {
   bool ended;             // every line read: the physical end or a Ctrl-Z reached
   bool lastBuffer;        // the buffer ends at a Ctrl-Z, left out of `filled`
   bool failed;            // a flush failed: the output is lost
-  FileIdentity identity;  // of an input, for the protection of the run's inputs
+  // Writes may wait in the buffer: false once the output failed, or once another
+  // open output is the same file, so that each write reaches it at once.
+  bool buffering;
+  bool identified;        // `identity` is known
+  FileIdentity identity;  // for the protection of the run's inputs and for outputs
+                          // that are one file
 };
 
 extern Slot slots[SLOT_COUNT + 1];
@@ -29,7 +34,8 @@ extern unsigned char buffers[SLOT_COUNT + 1][BUFFER_SIZE];
 
 // The first free slot, or 0 when all are in use.
 int freeSlot();
-void claimSlot(int index, SlotKind kind, HostHandle handle, FileIdentity identity);
+void claimSlot(int index, SlotKind kind, HostHandle handle, FileIdentity identity,
+               bool identified = true);
 // The slot when it is open as `kind`, or null.
 Slot* openSlot(int32_t index, SlotKind kind);
 // Frees the slot; its window shows nothing.

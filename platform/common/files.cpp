@@ -25,11 +25,15 @@ int flushOutput(Slot& slot, unsigned char* buffer) {
     done += written;
   }
   slot.filled = 0;
-  if (code != 0) slot.failed = true;
+  if (code != 0) {
+    slot.failed = true;
+    slot.buffering = false;
+  }
   return code;
 }
 
-// A text that fills the buffer flushes it, at the same byte as ever.
+// A text that fills the buffer flushes it, at the same byte as ever; an output that
+// writes through hands each text over at once.
 [[gnu::noinline]] int appendOutputFlushing(int32_t index, std::string_view text) {
   Slot& slot = slots[index];
   unsigned char* buffer = buffers[index];
@@ -45,12 +49,12 @@ int flushOutput(Slot& slot, unsigned char* buffer) {
       if (code != 0) return code;
     }
   }
-  return 0;
+  return slot.buffering ? 0 : flushOutput(slot, buffer);
 }
 
 inline int appendOutput(int32_t index, std::string_view text) {
   Slot& slot = slots[index];
-  if (slot.failed || text.size() >= BUFFER_SIZE - slot.filled)
+  if (!slot.buffering || text.size() >= BUFFER_SIZE - slot.filled)
     return appendOutputFlushing(index, text);
   std::memcpy(buffers[index] + slot.filled, text.data(), text.size());
   slot.filled += text.size();
@@ -166,6 +170,24 @@ int closeTextInput(TextInputFile& file) { return closeSlot(file.slot, SlotKind::
 
 namespace {
 
+// Two open outputs that are one file (named alike, or through another spelling or
+// folder) must leave it as unbuffered writes would, each at its own handle's position:
+// the open one hands over what it holds before the create empties the file, and from
+// then on both write through. No other output loses its buffer.
+bool writeThroughOutputsOf(const FileIdentity& identity) {
+  bool any = false;
+  for (int i = 1; i <= SLOT_COUNT; ++i) {
+    Slot& slot = slots[i];
+    bool output = slot.kind == SlotKind::TEXT_OUTPUT || slot.kind == SlotKind::BINARY_OUTPUT;
+    if (!output || !slot.identified || !sameFile(slot.identity, identity)) continue;
+    // A failed flush shows at that output's next write.
+    if (slot.kind == SlotKind::TEXT_OUTPUT) flushOutput(slot, buffers[i]);
+    slot.buffering = false;
+    any = true;
+  }
+  return any;
+}
+
 int createOutput(int32_t& handle, std::string_view name, SlotKind kind) {
   handle = 0;
   std::string path;
@@ -173,10 +195,16 @@ int createOutput(int32_t& handle, std::string_view name, SlotKind kind) {
   if (code != 0) return code;
   int index = freeSlot();
   if (index == 0) return TOO_MANY_OPEN_FILES;
+  FileIdentity identity{};
+  bool existed = hostIdentity(path, identity);
+  bool shared = existed && writeThroughOutputsOf(identity);
   HostHandle created = 0;
   code = hostCreate(path, created);
   if (code != 0) return code;
-  claimSlot(index, kind, created, FileIdentity{});
+  // Emptying a file keeps its identity; a new one is looked up.
+  bool identified = existed || hostIdentity(path, identity);
+  claimSlot(index, kind, created, identity, identified);
+  if (shared) slots[index].buffering = false;
   handle = index;
   return 0;
 }
@@ -197,12 +225,12 @@ namespace {
 
 // The slot of an open text output whose buffer has room for `count` more bytes with
 // one to spare, or null: then the text goes the general way, which flushes a full
-// buffer and reports a closed or failed output.
+// buffer, writes through and reports a closed or failed output.
 inline Slot* outputWithRoomFor(const TextOutputFile& file, std::size_t count) {
   int32_t index = file.slot;
   if (index >= 1 && index <= SLOT_COUNT) {
     Slot& slot = slots[index];
-    if (slot.kind == SlotKind::TEXT_OUTPUT && !slot.failed && count < BUFFER_SIZE - slot.filled)
+    if (slot.kind == SlotKind::TEXT_OUTPUT && slot.buffering && count < BUFFER_SIZE - slot.filled)
       return &slot;
   }
   return nullptr;
@@ -312,6 +340,11 @@ int flushTextOutput(TextOutputFile& file) {
 }
 
 int closeTextOutput(TextOutputFile& file) { return closeSlot(file.slot, SlotKind::TEXT_OUTPUT); }
+
+bool writesThrough(const TextOutputFile& file) {
+  const Slot* slot = openSlot(file.slot, SlotKind::TEXT_OUTPUT);
+  return slot != nullptr && !slot->buffering && !slot->failed;
+}
 
 // ---- Binary output ---------------------------------------------------------------
 

@@ -4,8 +4,8 @@
 #
 #   tests/package/check_deb.sh BUILD_FOLDER
 #
-# Run as root on a Debian machine with dpkg-dev, file and man-db, and without a tavir
-# package installed. The installed tavir assembles the examples in an empty folder
+# Run as root on a Debian machine with dpkg-dev, file, man-db and lintian, and without
+# a tavir package installed. lintian must find no error and no warning in the package. The installed tavir assembles the examples in an empty folder
 # (so it must find the installed INSTR.SET) and must give the object files of
 # examples/expected; "man -w" must find both pages. The package is removed again even
 # when a check fails, and every path it brought must be gone afterwards.
@@ -26,14 +26,20 @@ rm -f "$build"/packages/tavir_*.deb "$build"/packages/tavir-*.tar.gz
 deb=$(ls "$build"/packages/tavir_*.deb)
 tarball=$(ls "$build"/packages/tavir-*.tar.gz)
 members=$(tar -tzf "$tarball")
-for member in bin/tavir bin/tavir-dis share/tavir/INSTR.SET share/man/man1/tavir.1 \
-              share/man/man1/tavir-dis.1 \
-              share/man/man5/tavir-instrset.5 share/doc/tavir/examples/expected/CHASER.OBJ; do
+for member in bin/tavir bin/tavir-dis share/tavir/INSTR.SET share/man/man1/tavir.1.gz \
+              share/man/man1/tavir-dis.1.gz share/man/man5/tavir-instrset.5.gz \
+              share/doc/tavir/copyright share/doc/tavir/changelog.gz \
+              share/doc/tavir/examples/expected/CHASER.OBJ; do
   grep -q "/$member\$" <<<"$members" || fail "$(basename "$tarball") lacks $member"
 done
 say "$(basename "$tarball") holds the program, INSTR.SET, the pages and the documents"
 dpkg-deb --field "$deb" Package Version Architecture Maintainer Depends Section Description
 dpkg-deb --contents "$deb" | awk '{print $NF}'
+
+say "lintian: no error and no warning"
+command -v lintian >/dev/null || fail "lintian is not installed (Debian package lintian)"
+lintian --fail-on error,warning --tag-display-limit 0 "$deb" ||
+  fail "lintian finds errors or warnings in $(basename "$deb")"
 
 scratch=$(mktemp -d)
 installed=false

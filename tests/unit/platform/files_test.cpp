@@ -334,6 +334,73 @@ TEST_F(PlatformFiles, FlushReachesTheFileAtOnce) {
   EXPECT_EQ(readFile("out.txt"), "X\r\nY");
 }
 
+// Two open outputs that are one file, however it is named, leave what unbuffered
+// writes would: the first one's bytes reach the file before the second create empties
+// it, and from then on each write lands at once at its own handle's position (the gap
+// a handle leaves past the end reads as NULs). An output of another file keeps its
+// buffer.
+TEST_F(PlatformFiles, OutputsThatAreOneFileWriteThroughEachAtItsOwnPosition) {
+  fs::create_directory("Sub");
+  struct Names {
+    const char* first;
+    const char* second;
+    const char* onDisk;
+  };
+  const Names cases[] = {
+      {"x.lst", "x.lst", "x.lst"},
+      {"x.lst", "X.LST", "x.lst"},
+      {"Sub\\x.lst", ".\\sub\\..\\Sub\\X.lst", "Sub/x.lst"},
+      {"Sub/x.lst", "SUB\\x.LST", "Sub/x.lst"},
+  };
+  for (const Names& names : cases) {
+    SCOPED_TRACE(std::string(names.first) + " and " + names.second);
+    TextOutputFile first{}, second{}, other{};
+    ASSERT_EQ(createTextOutput(first, names.first), 0);
+    ASSERT_EQ(writeTextLine(first, "two reports"), 0);
+    ASSERT_EQ(createTextOutput(other, "other.txt"), 0);
+    ASSERT_EQ(writeText(other, "kept"), 0);
+    EXPECT_FALSE(writesThrough(first));
+    EXPECT_EQ(readFile(names.onDisk), "");
+
+    ASSERT_EQ(createTextOutput(second, names.second), 0);
+    EXPECT_TRUE(writesThrough(first));
+    EXPECT_TRUE(writesThrough(second));
+    EXPECT_FALSE(writesThrough(other));
+    EXPECT_EQ(readFile(names.onDisk), "");  // emptied after the first one's 13 bytes
+    ASSERT_EQ(writeTextLine(second, "label"), 0);
+    EXPECT_EQ(readFile(names.onDisk), "label\r\n");
+    ASSERT_EQ(writeText(first, "Z"), 0);
+    ASSERT_EQ(writeLineEnd(second), 0);
+    EXPECT_EQ(readFile(names.onDisk), "label\r\n\r\n" + std::string(4, '\0') + "Z");
+    EXPECT_EQ(readFile("other.txt"), "");
+
+    EXPECT_EQ(closeTextOutput(first), 0);
+    EXPECT_EQ(closeTextOutput(second), 0);
+    EXPECT_EQ(closeTextOutput(other), 0);
+    EXPECT_EQ(readFile(names.onDisk), "label\r\n\r\n" + std::string(4, '\0') + "Z");
+    EXPECT_EQ(readFile("other.txt"), "kept");
+    fs::remove(names.onDisk);
+  }
+}
+
+// The binary image empties a text output of its name in the same way.
+TEST_F(PlatformFiles, ABinaryOutputOverAnOpenTextOutputWritesThroughToo) {
+  TextOutputFile text{};
+  BinaryOutputFile image{};
+  ASSERT_EQ(createTextOutput(text, "p.err"), 0);
+  ASSERT_EQ(writeText(text, "abc"), 0);
+  ASSERT_EQ(createBinaryOutput(image, "P.ERR"), 0);
+  EXPECT_TRUE(writesThrough(text));
+  const uint8_t bytes[] = {'1', '2'};
+  std::size_t written = 0;
+  ASSERT_EQ(writeBinaryBlock(image, bytes, 2, written), 0);
+  ASSERT_EQ(writeText(text, "d"), 0);
+  EXPECT_EQ(readFile("p.err"), std::string("12\0d", 4));
+  EXPECT_EQ(closeBinaryOutput(image), 0);
+  EXPECT_EQ(closeTextOutput(text), 0);
+  EXPECT_EQ(readFile("p.err"), std::string("12\0d", 4));
+}
+
 TEST_F(PlatformFiles, WritesBinaryBlocks) {
   std::vector<uint8_t> bytes(300);
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i);

@@ -1,0 +1,4 @@
+NOP
+FOO BAR
+NOP
+NOP

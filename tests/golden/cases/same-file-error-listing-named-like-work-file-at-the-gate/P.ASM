@@ -1,0 +1,2 @@
+NOP
+FOO BAR

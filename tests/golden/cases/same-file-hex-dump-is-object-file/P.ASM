@@ -1,0 +1,2 @@
+LOOP NOP
+JMP LOOP

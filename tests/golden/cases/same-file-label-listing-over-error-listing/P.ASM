@@ -1,0 +1,4 @@
+NOP
+NOP
+FOO BAR BAZ
+NOP
