@@ -37,21 +37,25 @@ constexpr Word byteMarks(Word word, char c) {
   return zeroByteMarks<Word>(word ^ everyByte<Word>(static_cast<unsigned char>(c)));
 }
 
+// The word with its eight bytes in the opposite order. A big-endian host loads byte 0
+// into the top bits; this is the only step that differs between byte orders.
+constexpr uint64_t reversedBytes(uint64_t word) {
+  uint64_t reversed = 0;
+  for (int i = 0; i < 8; ++i) reversed = reversed << 8 | ((word >> (8 * i)) & 0xFF);
+  return reversed;
+}
+
 // Eight bytes from `p`, byte i in bits 8i to 8i+7 on any byte order.
 inline uint64_t loadWord(const void* p) {
   uint64_t word;
   std::memcpy(&word, p, 8);
-  if constexpr (std::endian::native == std::endian::big) {
-    uint64_t swapped = 0;
-    for (int i = 0; i < 8; ++i) swapped = swapped << 8 | ((word >> (8 * i)) & 0xFF);
-    word = swapped;
-  }
+  if constexpr (std::endian::native == std::endian::big) word = reversedBytes(word);
   return word;
 }
 
 // The eight bytes of a word from loadWord put back at `p`.
 inline void storeWord(void* p, uint64_t word) {
-  if constexpr (std::endian::native == std::endian::big) word = loadWord(&word);
+  if constexpr (std::endian::native == std::endian::big) word = reversedBytes(word);
   std::memcpy(p, &word, 8);
 }
 

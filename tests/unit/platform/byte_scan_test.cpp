@@ -62,4 +62,18 @@ TEST(ByteScan, WordsAndBlocksAgreeWithEachByte) {
   }
 }
 
+// A big-endian host takes its words through reversedBytes: what it loads must be what
+// a little-endian host loads from the same bytes.
+TEST(ByteScan, ReversedBytesTurnTheOtherOrderIntoThisOne) {
+  unsigned char bytes[8] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
+  uint64_t bigEndianLoad = 0;
+  for (unsigned char b : bytes) bigEndianLoad = bigEndianLoad << 8 | b;
+  EXPECT_EQ(reversedBytes(bigEndianLoad), 0xEFCDAB8967452301ULL);
+  uint64_t word = 0x0011223344556677ULL;
+  EXPECT_EQ(reversedBytes(reversedBytes(word)), word);
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(bytes[i], (reversedBytes(bigEndianLoad) >> (8 * i)) & 0xFF);
+  }
+}
+
 }  // namespace
