@@ -17,10 +17,9 @@ void initialiseState() {
   state.lineCounter = 0;
   state.instructionCount = 0;
   state.originAddress = 0;
-  FileName* names[] = {&state.sourceFileName, &state.errorFileName, &state.workFileName,
-                       &state.listingFileName, &state.labelFileName,
-                       &state.hexDumpFileName, &state.binaryFileName,
-                       &state.objectFileName};
+  FileName* names[] = {&state.sourceFileName,  &state.errorFileName, &state.workFileName,
+                       &state.listingFileName, &state.labelFileName, &state.hexDumpFileName,
+                       &state.binaryFileName,  &state.objectFileName};
   for (FileName* name : names) clearText(*name);
   state.includeActive = state.listingFileOpen = state.errorFileOpen = false;
   state.labelFileOpen = state.hexDumpFileOpen = state.binaryFileOpen = false;

@@ -42,13 +42,13 @@ constexpr int16_t UNRESOLVED = -999;  // the value of a label not yet defined
 constexpr unsigned MNEMONIC_SLOTS = 512;  // powers of two, over twice the entries
 constexpr unsigned PATTERN_SLOTS = 512;
 struct MnemonicRecord {
-  uint64_t head;     // the mnemonic's first eight bytes, zeros past its end
+  uint64_t head;  // the mnemonic's first eight bytes, zeros past its end
   uint16_t length;
   int16_t first;     // its first entry; 0 for a free slot
   int16_t firstAny;  // its first entry with the pattern "$", or 0
 };
 struct PatternRecord {
-  uint64_t head;      // the pattern's first eight bytes, zeros past its end
+  uint64_t head;  // the pattern's first eight bytes, zeros past its end
   uint16_t length;
   uint16_t mnemonic;  // the slot of the mnemonic's record
   int16_t first;      // the first entry of the mnemonic and pattern; 0 for a free slot
@@ -92,10 +92,10 @@ constexpr int MAX_PLACE_FILES = 32;  // a place in a later include file is not k
 
 // What the strict checks and the reports on standard error keep of a symbol.
 struct SymbolHistory {
-  SourcePlace firstSeen;      // where the name first reached the table
-  int32_t firstSeenStatement; // that statement's number
-  SourcePlace definedAt;      // where it was first defined as a label or constant
-  int32_t definedStatement;   // that statement's number; 0 while not defined
+  SourcePlace firstSeen;       // where the name first reached the table
+  int32_t firstSeenStatement;  // that statement's number
+  SourcePlace definedAt;       // where it was first defined as a label or constant
+  int32_t definedStatement;    // that statement's number; 0 while not defined
 };
 
 struct AssemblerState {
@@ -105,7 +105,7 @@ struct AssemblerState {
   int16_t locationCounter;  // cells stored so far = location of the next byte
   int16_t instructionCount;
   int16_t symbolCount;
-  int16_t outputAddress;    // address of the next object record
+  int16_t outputAddress;  // address of the next object record
 
   FileName sourceFileName, errorFileName, workFileName, listingFileName;
   FileName labelFileName, hexDumpFileName, binaryFileName, objectFileName;
@@ -131,7 +131,7 @@ struct AssemblerState {
 
   TextInputFile sourceFile, includeFile;
   TextOutputFile errorFile, listingFile, objectFile, hexDumpFile;
-  TextOutputFile labelFile;  // open only inside the second phase
+  TextOutputFile labelFile;        // open only inside the second phase
   TextInputFile temporaryListing;  // read back only while the work file is written
 
   InstructionIndex instructionIndex;  // rebuilt whenever the table is loaded

@@ -47,6 +47,6 @@ void removeUnfinishedOutputs() {
   if (unfinished & OBJECT_FILE) closeTextOutput(state.objectFile);
   if (unfinished & HEX_DUMP) closeTextOutput(state.hexDumpFile);
   const UnfinishedOutput outputs[] = {TEMPORARY_LISTING, WORK_FILE, LABEL_LISTING,
-                                      OBJECT_FILE, HEX_DUMP, BINARY_IMAGE};
+                                      OBJECT_FILE,       HEX_DUMP,  BINARY_IMAGE};
   for (UnfinishedOutput output : outputs) removeUnfinishedOutput(output);
 }

@@ -40,7 +40,9 @@ FixedText<N> makeText(std::string_view s) {
 }
 
 template <std::size_t N>
-void clearText(FixedText<N>& t) { t.length = 0; }
+void clearText(FixedText<N>& t) {
+  t.length = 0;
+}
 
 // Appends what still fits; the rest is dropped.
 template <std::size_t N>
@@ -57,7 +59,9 @@ void appendChar(FixedText<N>& t, char c) {
 }
 
 template <std::size_t N>
-bool isEmpty(const FixedText<N>& t) { return t.length == 0; }
+bool isEmpty(const FixedText<N>& t) {
+  return t.length == 0;
+}
 
 // The text put at `p`, which has room for it; gives the end of what was put.
 inline char* putText(char* p, std::string_view text) {

@@ -27,8 +27,8 @@ inline int decimalDigits(unsigned long v) {
 // at `p`, which has room for it; gives the end of what was put. The digits are put
 // from the last, two at a time.
 inline char* putDecimal(char* p, long value, int width) {
-  unsigned long v = value < 0 ? 0UL - static_cast<unsigned long>(value)
-                              : static_cast<unsigned long>(value);
+  unsigned long v =
+      value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
   int length = decimalDigits(v) + (value < 0 ? 1 : 0);
   for (; width > length; --width) *p++ = ' ';
   char* const end = p + length;

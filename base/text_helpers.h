@@ -22,9 +22,15 @@ constexpr uint64_t KEY_MULTIPLIER = 0x9E3779B97F4A7C15ULL;
 // Bytes 8k to 8k+7 of the field (k from 0 to 3), zeros past its length. The fourth
 // word is loaded from bytes 22 to 29 and moved down, so that no load passes byte 29.
 inline uint64_t fieldWord(const FieldText& text, int k) {
-  static constexpr uint64_t KEPT_BYTES[9] = {
-      0, 0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF, 0xFFFFFFFFFFULL, 0xFFFFFFFFFFFFULL,
-      0xFFFFFFFFFFFFFFULL, ~0ULL};
+  static constexpr uint64_t KEPT_BYTES[9] = {0,
+                                             0xFF,
+                                             0xFFFF,
+                                             0xFFFFFF,
+                                             0xFFFFFFFF,
+                                             0xFFFFFFFFFFULL,
+                                             0xFFFFFFFFFFFFULL,
+                                             0xFFFFFFFFFFFFFFULL,
+                                             ~0ULL};
   uint64_t word = k < 3 ? loadWord(text.bytes + 8 * k) : loadWord(text.bytes + 22) >> 16;
   int kept = text.length - 8 * k;
   return word & KEPT_BYTES[kept < 8 ? kept : 8];

@@ -57,11 +57,26 @@ void reportBadParameter(std::string_view typed) {
 // Sets the switch's flag and stores its optional name; false for an unknown letter.
 bool takeSwitch(char letter, int& index) {
   switch (letter) {
-    case 'W': state.workSwitch = true; state.workFileName = takeOptionalName(index); return true;
-    case 'E': state.errorSwitch = true; state.errorFileName = takeOptionalName(index); return true;
-    case 'B': state.binarySwitch = true; state.binaryFileName = takeOptionalName(index); return true;
-    case 'L': state.labelSwitch = true; state.labelFileName = takeOptionalName(index); return true;
-    case 'H': state.hexSwitch = true; state.hexDumpFileName = takeOptionalName(index); return true;
+    case 'W':
+      state.workSwitch = true;
+      state.workFileName = takeOptionalName(index);
+      return true;
+    case 'E':
+      state.errorSwitch = true;
+      state.errorFileName = takeOptionalName(index);
+      return true;
+    case 'B':
+      state.binarySwitch = true;
+      state.binaryFileName = takeOptionalName(index);
+      return true;
+    case 'L':
+      state.labelSwitch = true;
+      state.labelFileName = takeOptionalName(index);
+      return true;
+    case 'H':
+      state.hexSwitch = true;
+      state.hexDumpFileName = takeOptionalName(index);
+      return true;
     default: return false;
   }
 }
@@ -126,8 +141,10 @@ void createTemporaryListing() {
   int code = 0;
   if (fileExists(textView(state.workFileName))) code = deleteFile(textView(state.workFileName));
   int created = createTextOutput(state.listingFile, textView(state.listingFileName));
-  if (created != 0) code = created;
-  else outputStarted(TEMPORARY_LISTING);
+  if (created != 0)
+    code = created;
+  else
+    outputStarted(TEMPORARY_LISTING);
   state.listingFileOpen = reportFileError(code);
   if (!state.listingFileOpen) abortAssembly();
 }

@@ -77,9 +77,10 @@ bool readAddress(std::string_view text, int& value) {
   value = 0;
   if (text.empty() || text.size() > 4) return false;
   for (char c : text) {
-    int digit = c >= '0' && c <= '9' ? c - '0'
+    int digit = c >= '0' && c <= '9'   ? c - '0'
                 : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+                : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                       : -1;
     if (digit < 0) return false;
     value = value * 16 + digit;
   }
@@ -138,12 +139,11 @@ int readImage(const DisOptions& options, ProgramImage& image) {
   ImageReading reading = readProgramImage(run.file, size, image);
   FixedText<12> number{};
   switch (reading.fault) {
-    case ImageFault::NONE:
-      return DIS_DONE;
+    case ImageFault::NONE: return DIS_DONE;
     case ImageFault::TOO_LARGE:
       appendDecimal(number, static_cast<long>(size), 1);
-      say("image ", options.imageName, " is larger than the code image (2096 bytes): ",
-          textView(number));
+      say("image ", options.imageName,
+          " is larger than the code image (2096 bytes): ", textView(number));
       break;
     case ImageFault::BAD_HEX_RECORD:
       appendDecimal(number, reading.line, 1);
@@ -162,7 +162,8 @@ int readSet(const DisOptions& options, FixedText<255>& name) {
   if (!options.setName.empty()) {
     name = makeText<255>(options.setName);
   } else if (!findInstructionSet(name)) {
-    say("instruction set INSTR.SET not found (in the current folder, on PATH or beside the program)");
+    say("instruction set INSTR.SET not found (in the current folder, on PATH or beside the "
+        "program)");
     return DIS_BAD_SET;
   }
   TextInputFile file{};
@@ -258,8 +259,8 @@ int runDisassembler() {
   disassemble(d);
   int firstData;
   if (!writeSource(d, SourceHeader{options.imageName, textView(setName)}, run.source, firstData)) {
-    say("instruction set ", textView(setName), " declares no data statement (DB DATA) for the byte at ",
-        textView(fourDigits(firstData)));
+    say("instruction set ", textView(setName),
+        " declares no data statement (DB DATA) for the byte at ", textView(fourDigits(firstData)));
     return DIS_BAD_SET;
   }
   return writeOutput(options, setName);

@@ -47,9 +47,9 @@ void writeAsData(Disassembly& d, int location, AsData why) {
 // The assembler reports a cell "14" at 07FE or 07FF of any instruction.
 bool refusedAtCallLocation(int location, const Instruction& ins) {
   for (int at : CALL_LOCATIONS) {
-    if (location == at && (ins.opcode == CALL_OPCODE ||
-                           (ins.form.operand == OperandForm::PAGE_JUMP &&
-                            ins.form.flow == Flow::CALL)))
+    if (location == at &&
+        (ins.opcode == CALL_OPCODE ||
+         (ins.form.operand == OperandForm::PAGE_JUMP && ins.form.flow == Flow::CALL)))
       return true;
     if (location + 1 == at && ins.form.length == 2 && ins.operand == CALL_OPCODE) return true;
   }
@@ -174,8 +174,8 @@ void checkOperands(Disassembly& d) {
     Instruction ins = decodeAt(d, location);
     if (ins.form.operand != OperandForm::ADDRESS) continue;
     FieldText operand = operandText(d, ins);
-    InstructionMatch match = matchOperand(
-        findMnemonic(makeText<FIELD_LENGTH>(mnemonicOf(d.map, ins.opcode))), operand);
+    InstructionMatch match =
+        matchOperand(findMnemonic(makeText<FIELD_LENGTH>(mnemonicOf(d.map, ins.opcode))), operand);
     if (!match.found || match.index != ins.form.entry) writeAsData(d, location, AsData::OPERAND);
   }
 }

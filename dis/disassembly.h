@@ -16,20 +16,20 @@ constexpr int MAX_ENTRY_POINTS = 64;
 // Why an instruction is written as data bytes.
 enum class AsData : uint8_t {
   NO,
-  OVERLAP,        // it runs into another instruction, or a label must stand inside it
-  CALL_LOCATION,  // the assembler refuses a byte 14 of an instruction at 07FE or 07FF
-  NO_NAME,        // its target needs a label, and the 100 names are taken
-  NO_LABEL_PLACE, // its target needs a label, and the target lies outside the image
-  OPERAND,        // its operand text would select another instruction set entry
+  OVERLAP,         // it runs into another instruction, or a label must stand inside it
+  CALL_LOCATION,   // the assembler refuses a byte 14 of an instruction at 07FE or 07FF
+  NO_NAME,         // its target needs a label, and the 100 names are taken
+  NO_LABEL_PLACE,  // its target needs a label, and the target lies outside the image
+  OPERAND,         // its operand text would select another instruction set entry
 };
 
 // One decoded instruction.
 struct Instruction {
-  bool valid;      // an instruction of the set, wholly inside the image
+  bool valid;  // an instruction of the set, wholly inside the image
   uint8_t opcode;
   uint8_t operand;  // the second byte, for length 2
   OpcodeForm form;
-  int target;      // JUMP, CALL, BRANCH: where control goes; -1 otherwise
+  int target;  // JUMP, CALL, BRANCH: where control goes; -1 otherwise
 };
 
 struct Disassembly {
@@ -38,12 +38,12 @@ struct Disassembly {
   bool linear;
   int entryPoints[MAX_ENTRY_POINTS];  // the -e entries, in the order given
   int entryCount;
-  bool reached[CODE_IMAGE_SIZE];     // an instruction starts here on a traced path
-  uint8_t length[CODE_IMAGE_SIZE];   // an instruction line starts here: its length
-  AsData asData[CODE_IMAGE_SIZE];    // at an instruction found here but written as data
+  bool reached[CODE_IMAGE_SIZE];    // an instruction starts here on a traced path
+  uint8_t length[CODE_IMAGE_SIZE];  // an instruction line starts here: its length
+  AsData asData[CODE_IMAGE_SIZE];   // at an instruction found here but written as data
   bool labelled[CODE_IMAGE_SIZE];
   int labelCount;
-  char labelPrefix[4];               // the names are the prefix and three hex digits
+  char labelPrefix[4];  // the names are the prefix and three hex digits
 };
 
 constexpr int MAX_NAMES = MAX_SYMBOLS;

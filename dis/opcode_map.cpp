@@ -28,8 +28,8 @@ bool isDirective(std::string_view word) {
 
 // The entry that the assembler takes for this mnemonic and operand text.
 int entryFor(std::string_view mnemonic, std::string_view operand) {
-  InstructionMatch match = matchOperand(findMnemonic(makeText<FIELD_LENGTH>(mnemonic)),
-                                        makeText<FIELD_LENGTH>(operand));
+  InstructionMatch match =
+      matchOperand(findMnemonic(makeText<FIELD_LENGTH>(mnemonic)), makeText<FIELD_LENGTH>(operand));
   return match.found ? match.index : 0;
 }
 

@@ -29,8 +29,7 @@ enum class Record { DATA, END, BAD };
 
 // One record ":LLAAAATT<data>CC" without its line end; data bytes are stored in the
 // image as they come.
-Record readRecord(const uint8_t* text, std::size_t size, ProgramImage& image,
-                  int& beyond) {
+Record readRecord(const uint8_t* text, std::size_t size, ProgramImage& image, int& beyond) {
   if (size < 11 || text[0] != ':' || size % 2 == 0) return Record::BAD;
   uint8_t values[255 + 5];
   std::size_t count = (size - 1) / 2;
@@ -59,18 +58,15 @@ Record readRecord(const uint8_t* text, std::size_t size, ProgramImage& image,
         if (location >= image.length) image.length = location + 1;
       }
       return Record::DATA;
-    case 1:
-      return Record::END;
+    case 1: return Record::END;
     case 2:
     case 4:
       // A segment or linear base of 0 changes nothing; any other lies past the image.
       if (values[0] == 2 && values[4] == 0 && values[5] == 0) return Record::DATA;
       return Record::BAD;
     case 3:
-    case 5:
-      return Record::DATA;  // a start address: nothing to place
-    default:
-      return Record::BAD;
+    case 5: return Record::DATA;  // a start address: nothing to place
+    default: return Record::BAD;
   }
 }
 
@@ -84,8 +80,8 @@ ImageReading readHex(const uint8_t* content, std::size_t size, ProgramImage& ima
     ++line;
     std::size_t start = at, stop = end;
     while (start < stop && (content[start] == ' ' || content[start] == '\t')) ++start;
-    while (stop > start && (content[stop - 1] == ' ' || content[stop - 1] == '\t' ||
-                            content[stop - 1] == 26))
+    while (stop > start &&
+           (content[stop - 1] == ' ' || content[stop - 1] == '\t' || content[stop - 1] == 26))
       --stop;
     if (stop > start) {
       Record record = readRecord(content + start, stop - start, image, beyond);

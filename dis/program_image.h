@@ -18,9 +18,9 @@ struct ProgramImage {
 
 enum class ImageFault {
   NONE,
-  TOO_LARGE,         // a binary image of more than CODE_IMAGE_SIZE bytes
-  BAD_HEX_RECORD,    // `line` is no Intel HEX record, or one of a type not served
-  BEYOND_IMAGE,      // a HEX data byte other than 00 at `location` past the code image
+  TOO_LARGE,       // a binary image of more than CODE_IMAGE_SIZE bytes
+  BAD_HEX_RECORD,  // `line` is no Intel HEX record, or one of a type not served
+  BEYOND_IMAGE,    // a HEX data byte other than 00 at `location` past the code image
 };
 struct ImageReading {
   ImageFault fault;

@@ -77,7 +77,8 @@ void writeHeader(const Disassembly& d, const SourceHeader& header, SourceText& s
     }
   }
   addLine(source, line);
-  commentLine(source, "; Rebuild: tavir NAME -b, with this file as NAME.ASM, gives these bytes back", "");
+  commentLine(source,
+              "; Rebuild: tavir NAME -b, with this file as NAME.ASM, gives these bytes back", "");
   addLine(source, LineText{});
 }
 
@@ -120,7 +121,8 @@ void writeInstruction(const Disassembly& d, int location, SourceText& source) {
 std::string_view reasonText(AsData why) {
   switch (why) {
     case AsData::OVERLAP: return "it runs into other code or a label";
-    case AsData::CALL_LOCATION: return "the assembler refuses a byte 14 of an instruction at 07FE or 07FF";
+    case AsData::CALL_LOCATION:
+      return "the assembler refuses a byte 14 of an instruction at 07FE or 07FF";
     case AsData::NO_NAME: return "the 100 names are taken and its target needs one";
     case AsData::NO_LABEL_PLACE: return "its target lies outside the image and needs a label";
     case AsData::OPERAND: return "its operand would select another entry of the set";

@@ -39,8 +39,7 @@ namespace {
 
 const char* const SETS[4] = {TAVIR_SOURCE_DIR "/INSTR.SET", TAVIR_SOURCE_DIR "/sets/CMOS48.SET",
                              TAVIR_SOURCE_DIR "/sets/UPI41.SET", TAVIR_SOURCE_DIR "/INSTR.SET"};
-const char* const SCRATCH_FILES[] = {"IMAGE.BIN", "INSTR.SET", "P.ASM", "P.OBJ", "P.BIN",
-                                     "SCREEN"};
+const char* const SCRATCH_FILES[] = {"IMAGE.BIN", "INSTR.SET", "P.ASM", "P.OBJ", "P.BIN", "SCREEN"};
 
 [[noreturn]] void fail(const char* what) {
   std::fprintf(stderr, "tavir_dis_fuzz: %s\n", what);
@@ -53,7 +52,8 @@ std::vector<uint8_t> readFile(const std::string& name) {
   if (!f) return bytes;
   uint8_t buffer[65536];
   std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+    bytes.insert(bytes.end(), buffer, buffer + n);
   std::fclose(f);
   return bytes;
 }

@@ -79,8 +79,15 @@ constexpr unsigned REPLAY_TIMEOUT_SECONDS = 10;
 // refuse to overwrite), a folder, a missing folder, several dots, one name that a
 // default name also takes, and one longer than a DOS name.
 const char* const OPTIONAL_NAMES[10] = {
-    "OUT.TXT",  "PROG.ASM",    "INC.ASM", "INSTR.SET", "SUB", "SUB\\X.OUT",
-    "NOSUCH\\X.OUT", "A.B.C", "PROG.OBJ",
+    "OUT.TXT",
+    "PROG.ASM",
+    "INC.ASM",
+    "INSTR.SET",
+    "SUB",
+    "SUB\\X.OUT",
+    "NOSUCH\\X.OUT",
+    "A.B.C",
+    "PROG.OBJ",
     ("LONGNAME0123456789012345678901234567890123456789012345678901234567890123456789"
      "0123456789.OUT")};
 
@@ -175,8 +182,7 @@ void parseHeader(std::string_view header, Run& run) {
     char upper = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
     if (isSwitchLetter(upper)) {
       run.arguments.push_back(c == upper ? std::string("-") + c : std::string("/") + c);
-      if (i + 1 < header.size() && header[i + 1] >= '0' && header[i + 1] <= '9')
-      {
+      if (i + 1 < header.size() && header[i + 1] >= '0' && header[i + 1] <= '9') {
         int chosen = header[++i] - '0';
         run.arguments.push_back(OPTIONAL_NAMES[chosen]);
         if (OPTIONAL_NAMES[chosen] == INCLUDE_NAME) run.includeNamed = true;
@@ -300,8 +306,7 @@ void enterScratch(const fs::path& folder, bool shutIn) {
     fail("cannot shut the run into " + folder.string());
 }
 
-[[noreturn]] void runOne(const std::string& inputPath, const fs::path& folder,
-                         bool shutIn) {
+[[noreturn]] void runOne(const std::string& inputPath, const fs::path& folder, bool shutIn) {
   bool ok = false;
   std::string input = readWholeFile(inputPath, ok);
   if (!ok) fail("cannot read " + inputPath);

@@ -46,10 +46,12 @@ unsigned slotOf(const MnemonicRecord& record) {
 
 // The record of the mnemonic (by its slot) and pattern, or the free record where it
 // would go.
-[[gnu::always_inline]] inline PatternRecord& patternRecord(unsigned mnemonicSlot, const FieldText& pattern) {
+[[gnu::always_inline]] inline PatternRecord& patternRecord(unsigned mnemonicSlot,
+                                                           const FieldText& pattern) {
   TextKey key = textKey(pattern);
   PatternRecord* table = state.instructionIndex.byMnemonicAndPattern;
-  unsigned slot = static_cast<unsigned>(((key.hash ^ mnemonicSlot) * KEY_MULTIPLIER) >> PATTERN_SHIFT);
+  unsigned slot =
+      static_cast<unsigned>(((key.hash ^ mnemonicSlot) * KEY_MULTIPLIER) >> PATTERN_SHIFT);
   for (;;) {
     PatternRecord& record = table[slot];
     if (record.first == 0) return record;
@@ -66,7 +68,8 @@ unsigned slotOf(const MnemonicRecord& record) {
 [[gnu::noinline]] MnemonicRecord& longMnemonicRecord(const FieldText& mnemonic) {
   return mnemonicRecord(mnemonic);
 }
-[[gnu::noinline]] PatternRecord& longPatternRecord(unsigned mnemonicSlot, const FieldText& pattern) {
+[[gnu::noinline]] PatternRecord& longPatternRecord(unsigned mnemonicSlot,
+                                                   const FieldText& pattern) {
   return patternRecord(mnemonicSlot, pattern);
 }
 

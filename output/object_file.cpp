@@ -44,8 +44,8 @@ int cellValue(const CodeCell& cell) {
 // Quirk: the test looks only at the cell's text, so an immediate operand byte of 14 at
 // 07FE or 07FF is reported as a call.
 void checkCallLocation(const CodeCell& text, int location) {
-  bool lastBeforeBank = location == 2046 || location == 2047 || location == 4094 ||
-                        location == 4095;
+  bool lastBeforeBank =
+      location == 2046 || location == 2047 || location == 4094 || location == 4095;
   if (lastBeforeBank && isText(text, '1', '4'))
     reportAtAddress("Call instruction cannot be located at ", location, "");
 }
@@ -80,7 +80,7 @@ void resolveDataReference(CodeCell& text) {
 
 // A record and its hex-dump line are built in place and written with one call each.
 struct RecordLines {
-  char object[64];  // ":10", the address, "00", 16 bytes and the checksum
+  char object[64];   // ":10", the address, "00", 16 bytes and the checksum
   char hexDump[64];  // "XX " for each of the 16 bytes
 };
 
@@ -213,8 +213,7 @@ void writeRecord(bool piecewise) {
 
 void writeBinaryImage() {
   BinaryOutputFile file{};
-  state.binaryFileOpen =
-      reportFileError(createBinaryOutput(file, textView(state.binaryFileName)));
+  state.binaryFileOpen = reportFileError(createBinaryOutput(file, textView(state.binaryFileName)));
   std::size_t written = 0;
   if (state.binaryFileOpen) {
     outputStarted(BINARY_IMAGE);
@@ -227,8 +226,10 @@ void writeBinaryImage() {
   }
   if (state.binaryFileOpen) checkFileOperation(closeBinaryOutput(file));
   // An image that fell short is not left behind as if it were one.
-  if (written == CODE_IMAGE_SIZE) outputFinished(BINARY_IMAGE);
-  else removeUnfinishedOutput(BINARY_IMAGE);
+  if (written == CODE_IMAGE_SIZE)
+    outputFinished(BINARY_IMAGE);
+  else
+    removeUnfinishedOutput(BINARY_IMAGE);
 }
 
 }  // namespace

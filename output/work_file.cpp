@@ -9,7 +9,9 @@
 
 namespace {
 
-bool isBlankAt(const LineText& line, std::size_t i) { return i < line.length && line.bytes[i] == ' '; }
+bool isBlankAt(const LineText& line, std::size_t i) {
+  return i < line.length && line.bytes[i] == ' ';
+}
 
 int hexValueAt(const LineText& line, std::size_t i) {
   if (i >= line.length || !isHexDigit(line.bytes[i])) return -1;

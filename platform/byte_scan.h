@@ -87,9 +87,7 @@ inline uint64_t capitalLetters(uint64_t word) {
 #if defined(__SSE2__)
 using Block16 = __m128i;
 
-inline Block16 loadBlock(const void* p) {
-  return _mm_loadu_si128(static_cast<const __m128i*>(p));
-}
+inline Block16 loadBlock(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
 
 inline void storeBlock(void* p, Block16 block) {
   _mm_storeu_si128(static_cast<__m128i*>(p), block);

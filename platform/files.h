@@ -13,9 +13,15 @@
 // Handles are plain slot numbers, so that the assembler state stays a plain record;
 // slot 0 means "no file". The file layer keeps everything else: buffers, positions,
 // the window the usual line is read from.
-struct TextInputFile { int32_t slot; };
-struct TextOutputFile { int32_t slot; };
-struct BinaryOutputFile { int32_t slot; };
+struct TextInputFile {
+  int32_t slot;
+};
+struct TextOutputFile {
+  int32_t slot;
+};
+struct BinaryOutputFile {
+  int32_t slot;
+};
 
 // Opens a text file for reading. A folder fails here with 5, not at the first read.
 int openTextInput(TextInputFile& file, std::string_view name);

@@ -20,7 +20,8 @@ inline const unsigned char* findLineBreakPlainly(const unsigned char* p, const u
 
 // Bit i set where byte i of the block is a CR, an LF or `other`.
 inline unsigned lineBreakBits(Block16 block, unsigned char other) {
-  return equalBits(block, '\r') | equalBits(block, '\n') | equalBits(block, static_cast<char>(other));
+  return equalBits(block, '\r') | equalBits(block, '\n') |
+         equalBits(block, static_cast<char>(other));
 }
 
 // The offset of the first CR, LF or `other` in the first `blocks` blocks of sixteen

@@ -12,8 +12,8 @@
 
 // Reads the disk file `name` (found in any letter case, as every input) into `bytes`:
 // at most `capacity` bytes; `longer` is set when the file holds more than that.
-int readWholeFile(std::string_view name, uint8_t* bytes, std::size_t capacity,
-                  std::size_t& length, bool& longer);
+int readWholeFile(std::string_view name, uint8_t* bytes, std::size_t capacity, std::size_t& length,
+                  bool& longer);
 
 // Writes the text to the process's error stream, unbuffered.
 int writeErrorStream(std::string_view text);

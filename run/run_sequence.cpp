@@ -14,8 +14,7 @@
 
 namespace {
 
-constexpr std::string_view BANNER =
-    "TAVIR  8749H EPROM Assembler  v1.3  1/12/92  by Veldrun";
+constexpr std::string_view BANNER = "TAVIR  8749H EPROM Assembler  v1.3  1/12/92  by Veldrun";
 
 // The include file's end switches the reading back to the source.
 void endIncludeFile() {

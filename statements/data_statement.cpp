@@ -155,8 +155,7 @@ DataItems readItems(std::string_view raw, std::size_t start) {
       i = skipBlanks(raw, i);
       if (i < raw.size() && raw[i] != ',' && raw[i] != ';') {
         while (i < raw.size() && raw[i] != ',' && raw[i] != ';') ++i;
-        reportError("Data item is not a byte >>> ",
-                    trimmed(raw.substr(itemStart, i - itemStart)));
+        reportError("Data item is not a byte >>> ", trimmed(raw.substr(itemStart, i - itemStart)));
       }
     } else {
       while (i < raw.size() && raw[i] != ',' && raw[i] != ';') ++i;
@@ -184,7 +183,8 @@ char* putAddress(char* p, int location) {
 }
 
 char* putCells(char* p, const DataBytes& bytes, int first, int count) {
-  for (int k = first; k < first + count && k < bytes.count; ++k) p = putText(p, textView(bytes.cell[k]));
+  for (int k = first; k < first + count && k < bytes.count; ++k)
+    p = putText(p, textView(bytes.cell[k]));
   return p;
 }
 

@@ -54,8 +54,8 @@ void splitImmediate(FieldText& operandField, FieldText& immediate) {
   setText(immediate, textView(operandField).substr(static_cast<std::size_t>(hash) + 1));
   operandField.length = static_cast<uint16_t>(hash + 1);
   if (immediate.length == 1 || immediate.length == 2) {
-    bool valid = isHexDigit(immediate.bytes[0]) &&
-                 (immediate.length == 1 || isHexDigit(immediate.bytes[1]));
+    bool valid =
+        isHexDigit(immediate.bytes[0]) && (immediate.length == 1 || isHexDigit(immediate.bytes[1]));
     if (!valid) {
       // Quirk: "Character" with a capital, unlike the expression's report.
       reportError("Invalid constant Character >>> ", textView(immediate));
@@ -79,7 +79,8 @@ void reportNoMatch(int mnemonicField, const FieldText& mnemonic, const FieldText
   // The mnemonic, three blanks and the operand: built where it fits, with nothing cleared.
   char detail[sizeof mnemonic.bytes + 3 + sizeof operandField.bytes];
   char* end = putText(putText(putText(detail, textView(mnemonic)), "   "), textView(operandField));
-  reportError("Syntax error >>> ", std::string_view(detail, static_cast<std::size_t>(end - detail)));
+  reportError("Syntax error >>> ",
+              std::string_view(detail, static_cast<std::size_t>(end - detail)));
 }
 
 }  // namespace

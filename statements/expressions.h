@@ -6,12 +6,12 @@
 #include "base/fixed_text.h"
 #include "base/number_text.h"
 
-bool isTokenCharacter(char c);  // "0"-"9" and "A"-"Z": the terms of a sum
+bool isTokenCharacter(char c);                // "0"-"9" and "A"-"Z": the terms of a sum
 int hexConstantValue(std::string_view text);  // one or two digits; 0 for anything else
 // The leading run of token characters ("0"-"9", "A"-"Z") or of other characters,
 // removed from the front of `text`.
 FieldText nextToken(FieldText& text);
-CodeCell byteToHex(int value);  // value 0 or more; the low eight bits
+CodeCell byteToHex(int value);           // value 0 or more; the low eight bits
 FixedText<4> addressToHex(int address);  // "0" and three digits
 // The code-cell text of an operand: empty, a one- or two-character term as written,
 // two hex digits, or a label reference.

@@ -56,9 +56,7 @@ void noteDefinition(int index) {
 
 }  // namespace
 
-SymbolLookup findSymbol(std::string_view name) {
-  return findSymbol(makeText<FIELD_LENGTH>(name));
-}
+SymbolLookup findSymbol(std::string_view name) { return findSymbol(makeText<FIELD_LENGTH>(name)); }
 
 SymbolLookup findSymbol(const FieldText& name) {
   int i = firstEntryOf(name);

@@ -28,8 +28,7 @@ void traceOpened(HostHandle handle, std::string_view name);
 inline bool injectedFault(const char*, std::string_view, int&, std::string_view = {}) {
   return false;
 }
-inline bool injectedFault(const char*, HostHandle, std::string_view, int&,
-                          std::size_t* = nullptr) {
+inline bool injectedFault(const char*, HostHandle, std::string_view, int&, std::size_t* = nullptr) {
   return false;
 }
 inline void traceOpened(HostHandle, std::string_view) {}

@@ -30,10 +30,9 @@ void releaseSlot(int32_t index) {
 // after a carriage return can always be looked at too.
 void showWindow(int32_t index) {
   Slot& slot = slots[index];
-  usualLineWindows[index] =
-      slot.ended || slot.filled == 0
-          ? InputWindow{}
-          : InputWindow{buffers[index], &slot.position, slot.filled - 1};
+  usualLineWindows[index] = slot.ended || slot.filled == 0
+                                ? InputWindow{}
+                                : InputWindow{buffers[index], &slot.position, slot.filled - 1};
 }
 
 bool sameFile(const FileIdentity& a, const FileIdentity& b) {
@@ -42,7 +41,6 @@ bool sameFile(const FileIdentity& a, const FileIdentity& b) {
 
 bool isOpenForReading(const FileIdentity& identity) {
   for (int i = 1; i <= SLOT_COUNT; ++i)
-    if (slots[i].kind == SlotKind::TEXT_INPUT && sameFile(slots[i].identity, identity))
-      return true;
+    if (slots[i].kind == SlotKind::TEXT_INPUT && sameFile(slots[i].identity, identity)) return true;
   return false;
 }

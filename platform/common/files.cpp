@@ -391,8 +391,7 @@ int renameFile(std::string_view from, std::string_view to) {
 bool directoryEntryExists(std::string_view pattern) {
   std::string_view last = lastComponent(pattern);
   if (last.empty()) return false;
-  if (last.find_first_of("*?") == std::string_view::npos)
-    return hostEntryExists(hostPath(pattern));
+  if (last.find_first_of("*?") == std::string_view::npos) return hostEntryExists(hostPath(pattern));
   std::vector<std::string> names;
   hostListFolder(hostPath(pattern.substr(0, pattern.size() - last.size())), names);
   for (const std::string& name : names)

@@ -2,8 +2,8 @@
 
 #include "platform/common/host_files.h"
 
-int readWholeFile(std::string_view name, uint8_t* bytes, std::size_t capacity,
-                  std::size_t& length, bool& longer) {
+int readWholeFile(std::string_view name, uint8_t* bytes, std::size_t capacity, std::size_t& length,
+                  bool& longer) {
   length = 0;
   longer = false;
   HostHandle handle;

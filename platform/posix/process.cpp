@@ -60,8 +60,10 @@ std::string_view executableFolder() {
     folderText[length] = '\0';
     // Keep everything up to and including the last "/".
     char* slash = std::strrchr(folderText, '/');
-    if (slash == nullptr) folderText[0] = '\0';
-    else slash[1] = '\0';
+    if (slash == nullptr)
+      folderText[0] = '\0';
+    else
+      slash[1] = '\0';
   }
   return folderText;
 }

@@ -126,6 +126,7 @@ int readKey() {
   DWORD count = 0;
   for (;;) {
     if (!ReadConsoleInputA(keyboardHandle(), &record, 1, &count) || count != 1) return ENTER;
-    if (isKeyPress(record)) return static_cast<unsigned char>(record.Event.KeyEvent.uChar.AsciiChar);
+    if (isKeyPress(record))
+      return static_cast<unsigned char>(record.Event.KeyEvent.uChar.AsciiChar);
   }
 }

@@ -55,8 +55,10 @@ std::string_view executableFolder() {
     char* slash = std::strrchr(folderText, '\\');
     char* forward = std::strrchr(folderText, '/');
     if (forward != nullptr && (slash == nullptr || forward > slash)) slash = forward;
-    if (slash == nullptr) folderText[0] = '\0';
-    else slash[1] = '\0';
+    if (slash == nullptr)
+      folderText[0] = '\0';
+    else
+      slash[1] = '\0';
   }
   return folderText;
 }

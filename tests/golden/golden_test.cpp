@@ -46,8 +46,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const CONTROL_FILES[] = {"args",           "env",           "alone",
-                                     "not-on-windows", "only-on-windows", "expected"};
+const char* const CONTROL_FILES[] = {"args",    "env", "alone", "not-on-windows", "only-on-windows",
+                                     "expected"};
 
 bool windowsHost() {
   const char* host = std::getenv("TAVIR_TEST_HOST");
@@ -78,7 +78,8 @@ std::string folderOnHost(const std::string& folder) {
 void addWrapperEnvironment(std::vector<std::string>& environment) {
   if (!windowsHost()) return;
   for (const char* name : {"HOME", "USER", "WINEPREFIX", "WINEDEBUG", "WINEDLLOVERRIDES"}) {
-    if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
+    if (const char* value = std::getenv(name))
+      environment.push_back(std::string(name) + "=" + value);
   }
 }
 
@@ -200,7 +201,9 @@ TEST_P(Golden, RunMatches) {
   std::string binary = programUnderTest();
   if (fs::exists(caseFolder / "alone")) {
     fs::create_directories(fs::path(work) / "bin");
-    binary = (fs::path(work) / "bin" / ("tavir" + fs::path(programUnderTest()).extension().string())).string();
+    binary =
+        (fs::path(work) / "bin" / ("tavir" + fs::path(programUnderTest()).extension().string()))
+            .string();
     fs::copy_file(programUnderTest(), binary);
   }
   std::vector<std::string> environment = {"PATH=/usr/bin:/bin"};
@@ -223,8 +226,7 @@ TEST_P(Golden, RunMatches) {
   const std::string wantErrors =
       errorsExpected ? readFileBytes((expected / "stderr").string()) : "";
   const bool updating = std::getenv("TAVIR_GOLDEN_UPDATE") != nullptr;
-  ProgramRun run = runWrapped(binary, args, runFolder.string(), environment,
-                              wantErrors);
+  ProgramRun run = runWrapped(binary, args, runFolder.string(), environment, wantErrors);
   std::map<std::string, std::string> left = filesBelow(runFolder);
   std::map<std::string, std::string> written;
   for (const auto& [name, bytes] : left) {
@@ -252,7 +254,8 @@ TEST_P(Golden, RunMatches) {
   }
 
   bool ok = true;
-  std::string screenDiff = firstDifference(screenOnHost(readFileBytes((expected / "screen").string())), run.screen);
+  std::string screenDiff =
+      firstDifference(screenOnHost(readFileBytes((expected / "screen").string())), run.screen);
   if (!screenDiff.empty()) {
     ADD_FAILURE() << "screen: " << screenDiff;
     ok = false;
@@ -318,7 +321,8 @@ TEST_P(Example, AssemblesToItsObjectFile) {
   ProgramRun strict = runWrapped(programUnderTest(), {GetParam(), "--strict"}, work, environment);
   EXPECT_EQ(run.screen, strict.screen);
   EXPECT_EQ(0, strict.status);
-  EXPECT_EQ("", firstDifference(want, readFileBytes((fs::path(work) / (GetParam() + ".OBJ")).string())));
+  EXPECT_EQ(
+      "", firstDifference(want, readFileBytes((fs::path(work) / (GetParam() + ".OBJ")).string())));
   fs::remove_all(work);
 }
 

@@ -104,8 +104,8 @@ std::string firstDifference(const std::string& expected, const std::string& actu
   while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
   size_t from = at < 40 ? 0 : at - 40;
   std::ostringstream s;
-  s << "first difference at offset " << at << " (expected " << expected.size()
-    << " bytes, got " << actual.size() << ")\n  expected: "
-    << visible(expected.substr(from, 120)) << "\n  actual:   " << visible(actual.substr(from, 120));
+  s << "first difference at offset " << at << " (expected " << expected.size() << " bytes, got "
+    << actual.size() << ")\n  expected: " << visible(expected.substr(from, 120))
+    << "\n  actual:   " << visible(actual.substr(from, 120));
   return s.str();
 }

@@ -13,11 +13,16 @@ TEST_F(Diagnostics, FileErrorTexts) {
     int code;
     const char* text;
   };
-  const Case cases[] = {{0, "No error."},          {2, "File not found"},
-                        {5, "File access denied"}, {101, "Disk write error."},
-                        {150, "Disk is write-protected"}, {162, "Hardware failure"},
-                        {200, "Unknown error:   200"},     {7, "Unknown error:     7"},
-                        {123456, "Unknown error: 123456"}, {-1, "Unknown error:    -1"}};
+  const Case cases[] = {{0, "No error."},
+                        {2, "File not found"},
+                        {5, "File access denied"},
+                        {101, "Disk write error."},
+                        {150, "Disk is write-protected"},
+                        {162, "Hardware failure"},
+                        {200, "Unknown error:   200"},
+                        {7, "Unknown error:     7"},
+                        {123456, "Unknown error: 123456"},
+                        {-1, "Unknown error:    -1"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
     EXPECT_EQ(c.text, textView(fileErrorText(c.code)));
@@ -52,7 +57,8 @@ TEST_F(Diagnostics, TabsAreExpandedWhereverTheyStand) {
   for (std::size_t length = 0; length <= 40; ++length) {
     for (std::size_t tab = 0; tab <= length; ++tab) {  // tab == length: none
       std::string text;
-      for (std::size_t i = 0; i < length; ++i) text += static_cast<char>(i == tab ? '\t' : 'a' + i % 26);
+      for (std::size_t i = 0; i < length; ++i)
+        text += static_cast<char>(i == tab ? '\t' : 'a' + i % 26);
       reportError(text);
       reportError("M\t", text);
       expected += expanded(text) + "\n" + "M  " + expanded(text) + "\n";
@@ -63,8 +69,8 @@ TEST_F(Diagnostics, TabsAreExpandedWhereverTheyStand) {
 
 // The line reference is kept from one report to the next and counted on by one.
 TEST_F(Diagnostics, EachReportNamesItsOwnLine) {
-  const int32_t lines[] = {1, 1, 2, 9, 10, 11, 99, 100, 100, 7, 8, 999, 1000, 0, 1, 12345,
-                           2147483647, 2147483647, 19, 20, 5};
+  const int32_t lines[] = {1,   1,    2, 9, 10,    11,         99,         100, 100, 7, 8,
+                           999, 1000, 0, 1, 12345, 2147483647, 2147483647, 19,  20,  5};
   std::string expected;
   for (int32_t line : lines) {
     state.lineCounter = line;

@@ -18,10 +18,17 @@ TEST(FixedText, DecimalNumbersAreRightAlignedAndNeverCut) {
     std::string text;
   };
   const Case cases[] = {
-      {0, 0, "0"},          {7, 4, "   7"},        {10, 4, "  10"},
-      {99, 4, "  99"},      {100, 4, " 100"},      {1786, 4, "1786"},
-      {10000, 4, "10000"},  {123456789, 0, "123456789"},
-      {-1, 0, "-1"},        {-999, 5, " -999"},    {-1000, 4, "-1000"},
+      {0, 0, "0"},
+      {7, 4, "   7"},
+      {10, 4, "  10"},
+      {99, 4, "  99"},
+      {100, 4, " 100"},
+      {1786, 4, "1786"},
+      {10000, 4, "10000"},
+      {123456789, 0, "123456789"},
+      {-1, 0, "-1"},
+      {-999, 5, " -999"},
+      {-1000, 4, "-1000"},
       {2147483647L, 0, "2147483647"},
       // The most negative long, whose magnitude no long holds: 64 bits wide on the POSIX
       // hosts, 32 on Windows.
@@ -43,8 +50,8 @@ TEST(FixedText, DecimalNumbersAreRightAlignedAndNeverCut) {
 // The listings' four-column numbers take a short path: it must put what the general
 // conversion puts, at every number and around each of its limits.
 TEST(FixedText, FourColumnNumbersAreThoseOfTheGeneralConversion) {
-  std::vector<long> values = {-2147483648L, -100000, -1000, -999, -10, -1, 99999, 100000,
-                              2147483647L};
+  std::vector<long> values = {-2147483648L, -100000, -1000,  -999,       -10,
+                              -1,           99999,   100000, 2147483647L};
   for (long v = -1; v <= 20000; ++v) values.push_back(v);
   for (long v : values) {
     SCOPED_TRACE(v);

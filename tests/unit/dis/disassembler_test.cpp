@@ -19,32 +19,32 @@ std::string describe(const OpcodeMap& map, int opcode) {
   if (f.entry == 0) return "-";
   static const char* const FORMS[] = {"none", "fixed", "immediate", "address", "page"};
   static const char* const FLOWS[] = {"next", "jump", "call", "branch", "end"};
-  return std::string(mnemonicOf(map, opcode)) + "|" + std::string(patternOf(map, opcode)) +
-         "|" + FORMS[static_cast<int>(f.operand)] + " " + std::to_string(f.length) + " " +
+  return std::string(mnemonicOf(map, opcode)) + "|" + std::string(patternOf(map, opcode)) + "|" +
+         FORMS[static_cast<int>(f.operand)] + " " + std::to_string(f.length) + " " +
          FLOWS[static_cast<int>(f.flow)];
 }
 
 TEST_F(OpcodeMapTest, EachOpcodeTakesTheFirstEntryASourceCanWriteBack) {
   loadInstructionLines({
-      "ADD none 03 2",        // a guard line: its lower-case pattern is never matched
+      "ADD none 03 2",  // a guard line: its lower-case pattern is never matched
       "ADD A,# 03 2",
       "ADD A,R0 68 1",
       "INC A 17 1",
-      "XYZ A 17 1",           // 17 is taken already
+      "XYZ A 17 1",  // 17 is taken already
       "CLR A 27 1",
-      "CLR 99",               // the mnemonic alone finds CLR A first
+      "CLR 99",  // the mnemonic alone finds CLR A first
       "NOP 00",
       "JNZ $ 96 2",
       "DJNZ R0,# E8 2",
       "RET 83",
       "JMPP @A B3 1",
-      "MOVX A,#B 55 2",       // cut at its first "#": no source finds this pattern
-      "SWAP A 47 2",          // a one-byte form that wants a second byte
-      "ORL A,# 7 2",          // not two hex digits
-      "ORL A,R1 4a 1",        // nor upper-case ones
-      "mov A,R2 FA 1",        // lower-case mnemonic
+      "MOVX A,#B 55 2",  // cut at its first "#": no source finds this pattern
+      "SWAP A 47 2",     // a one-byte form that wants a second byte
+      "ORL A,# 7 2",     // not two hex digits
+      "ORL A,R1 4a 1",   // nor upper-case ones
+      "mov A,R2 FA 1",   // lower-case mnemonic
       "DB DATA",
-      "DB 3F 1",              // the data statement owns DB
+      "DB 3F 1",  // the data statement owns DB
       "JMP $ 04 2",
       "CALL $ 14 2",
       "ORG 11",
@@ -57,18 +57,29 @@ TEST_F(OpcodeMapTest, EachOpcodeTakesTheFirstEntryASourceCanWriteBack) {
     int opcode;
     const char* expected;
   } cases[] = {
-      {0x03, "ADD|A,#|immediate 2 next"}, {0x68, "ADD|A,R0|fixed 1 next"},
-      {0x17, "INC|A|fixed 1 next"},       {0x27, "CLR|A|fixed 1 next"},
-      {0x99, "-"},                        {0x00, "NOP||none 1 next"},
-      {0x96, "JNZ|$|address 2 branch"},   {0xE8, "DJNZ|R0,#|immediate 2 branch"},
-      {0x83, "RET||none 1 end"},          {0xB3, "JMPP|@A|fixed 1 end"},
-      {0x55, "-"},                        {0x47, "-"},
-      {0x07, "-"},                        {0x4A, "-"},
-      {0xFA, "-"},                        {0x3F, "-"},
-      {0x11, "-"},                        {0x12, "-"},
+      {0x03, "ADD|A,#|immediate 2 next"},
+      {0x68, "ADD|A,R0|fixed 1 next"},
+      {0x17, "INC|A|fixed 1 next"},
+      {0x27, "CLR|A|fixed 1 next"},
+      {0x99, "-"},
+      {0x00, "NOP||none 1 next"},
+      {0x96, "JNZ|$|address 2 branch"},
+      {0xE8, "DJNZ|R0,#|immediate 2 branch"},
+      {0x83, "RET||none 1 end"},
+      {0xB3, "JMPP|@A|fixed 1 end"},
+      {0x55, "-"},
+      {0x47, "-"},
+      {0x07, "-"},
+      {0x4A, "-"},
+      {0xFA, "-"},
+      {0x3F, "-"},
+      {0x11, "-"},
+      {0x12, "-"},
       {0x13, "LONG|ABCDEFGHIJKLMNOPQRSTUVWXY#|immediate 2 next"},
-      {0x04, "JMP|$|page 2 jump"},        {0xE4, "JMP|$|page 2 jump"},
-      {0x14, "CALL|$|page 2 call"},       {0x74, "CALL|$|page 2 call"},
+      {0x04, "JMP|$|page 2 jump"},
+      {0xE4, "JMP|$|page 2 jump"},
+      {0x14, "CALL|$|page 2 call"},
+      {0x74, "CALL|$|page 2 call"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.expected, describe(map, c.opcode)) << c.opcode;
   EXPECT_EQ("DB", dataMnemonic(map));
@@ -109,8 +120,7 @@ TEST(ProgramImageTest, IntelHexIsToldByItsContent) {
       {":020000040001F9\r\n", ImageFault::BAD_HEX_RECORD, 1, true, 0},
       // The assembler's last record of a whole image runs 16 bytes past it with 00.
       {":1008300000000000000000000000000000000000B8\r\n", ImageFault::NONE, 0, true, 0},
-      {":100830000000000000000000000000000000000AAE\r\n", ImageFault::BEYOND_IMAGE, 0x83F,
-       true, 0},
+      {":100830000000000000000000000000000000000AAE\r\n", ImageFault::BEYOND_IMAGE, 0x83F, true, 0},
       {std::string(":\0", 2), ImageFault::NONE, 0, false, 2},
       {"23", ImageFault::NONE, 0, false, 2},
       {std::string(2096, 'x'), ImageFault::NONE, 0, false, 2096},
@@ -185,16 +195,21 @@ TEST_F(DisassemblyTest, CodeIsWhatControlFlowReaches) {
   } cases[] = {
       // JMP 009 at 0, RET at 3 and at 7 (the vectors), 9: JNZ 00D and RET.
       {{0x04, 0x09, 0x01, 0x83, 0x01, 0x01, 0x01, 0x83, 0x01, 0x96, 0x0D, 0x83, 0x01, 0x83},
-       false, {}, "Ii.I...I.LIiI.LI"},
+       false,
+       {},
+       "Ii.I...I.LIiI.LI"},
       // The same --linear: 01 is no instruction of this set.
       {{0x04, 0x09, 0x01, 0x83, 0x01, 0x01, 0x01, 0x83, 0x01, 0x96, 0x0D, 0x83, 0x01, 0x83},
-       true, {}, "Ii.I...I.LIiI.LI"},
+       true,
+       {},
+       "Ii.I...I.LIiI.LI"},
       // An entry point; a CALL goes on after itself; JMPP ends the path.
-      {{0x83, 0x01, 0x01, 0x83, 0x01, 0x01, 0x01, 0x83, 0x14, 0x0B, 0xB3, 0x00}, false, {8},
+      {{0x83, 0x01, 0x01, 0x83, 0x01, 0x01, 0x01, 0x83, 0x14, 0x0B, 0xB3, 0x00},
+       false,
+       {8},
        "I..I...IIiILI"},
       // A jump into the second byte of an instruction: the first is written as data.
-      {{0x23, 0x83, 0x01, 0x83, 0x01, 0x01, 0x01, 0x83, 0x04, 0x01}, false, {8},
-       "!LI.I...IIi"},
+      {{0x23, 0x83, 0x01, 0x83, 0x01, 0x01, 0x01, 0x83, 0x04, 0x01}, false, {8}, "!LI.I...IIi"},
       // A DJNZ to itself, then a two-byte instruction cut off by the image's end.
       {{0xE8, 0x00, 0x23}, false, {}, "LIi."},
   };
@@ -265,7 +280,8 @@ TEST_F(DisassemblyTest, TheSourceShowsAddressesBytesAndLabels) {
                       "        RET                             ; 0007  83\r\n"))
       << text;
   EXPECT_EQ(0u, text.find("; Disassembled by tavir-dis from ROM.BIN\r\n"));
-  EXPECT_NE(std::string::npos, text.find("; Code: what control flow reaches from 0000 0003 0007\r\n"));
+  EXPECT_NE(std::string::npos,
+            text.find("; Code: what control flow reaches from 0000 0003 0007\r\n"));
   loadInstructionLines({"NOP 00", "RET 83"});
   Disassembly& without = disassembled({0x00, 0x01}, false);
   EXPECT_FALSE(writeSource(without, SourceHeader{"ROM.BIN", "INSTR.SET"}, source, firstData));

@@ -40,7 +40,9 @@ TEST(FieldSplitter, CutsLinesIntoFiveFieldsOfThirtyCharacters) {
       {"X;Y", true, {"X", "", "", "", ""}},
       {forty + " B", true, {forty.substr(0, 30), "B", "", "", ""}},
       {"A, B", true, {"A,", "B", "", "", ""}},
-      {std::string("L\x84\x00Z", 4) + " NOP", true, {std::string("L\x84\x00Z", 4), "NOP", "", "", ""}},
+      {std::string("L\x84\x00Z", 4) + " NOP",
+       true,
+       {std::string("L\x84\x00Z", 4), "NOP", "", "", ""}},
       // fields that end with the longest line, and past it
       {std::string(250, ' ') + "ABCDE", true, {"ABCDE", "", "", "", ""}},
       {std::string(224, ' ') + forty.substr(0, 31), true, {forty.substr(0, 30), "", "", "", ""}},
@@ -181,8 +183,9 @@ TEST(FieldSplitter, RandomLinesGiveTheFieldsOfTheRule) {
       for (int i = 0; i < blanks; ++i) text += pick(2) == 0 ? ' ' : '\t';
       int word = pick(5) == 0 ? 1 + pick(40) : 1 + pick(8);
       for (int i = 0; i < word; ++i) {
-        text += pick(4) == 0 ? letters[static_cast<std::size_t>(pick(static_cast<int>(letters.size())))]
-                             : static_cast<char>('a' + pick(26));
+        text += pick(4) == 0
+                    ? letters[static_cast<std::size_t>(pick(static_cast<int>(letters.size())))]
+                    : static_cast<char>('a' + pick(26));
       }
     }
     if (pick(3) == 0) text.erase(0, static_cast<std::size_t>(pick(3)));  // no blank first

@@ -28,8 +28,8 @@ std::string entryText(int i) {
 }
 
 TEST_F(InstructionSet, FieldCountDecidesTheMeaningOfEachField) {
-  loadInstructionLines({"; comment", "", "HALT", "NOP 00", "MOV A,R0 F8", "MOV A,# 23 2",
-                        "X Y Z 1 E SIXTH"});
+  loadInstructionLines(
+      {"; comment", "", "HALT", "NOP 00", "MOV A,R0 F8", "MOV A,# 23 2", "X Y Z 1 E SIXTH"});
   ASSERT_EQ(5, state.instructionCount);
   EXPECT_EQ("HALT|||||", entryText(1));
   EXPECT_EQ("NOP||00|||", entryText(2));
@@ -70,7 +70,8 @@ TEST_F(InstructionSet, IndexAgreesWithAScanInFileOrder) {
     state.instructionCount = 0;
     int count = 1 + static_cast<int>(random() % MAX_INSTRUCTIONS);
     for (int i = 0; i < count; ++i) {
-      std::string line = std::string(mnemonics[random() % 5]) + " " + patterns[random() % 6] + " 00 1";
+      std::string line =
+          std::string(mnemonics[random() % 5]) + " " + patterns[random() % 6] + " 00 1";
       addInstructionEntry(line);
     }
     indexInstructionTable();
@@ -110,9 +111,8 @@ TEST_F(InstructionSet, LongAndAlikeTextsAreToldApart) {
   const std::string lasts = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
   const int count = static_cast<int>(lasts.size());
   const int firstM29 = 6, firstQ29 = firstM29 + count, any = firstQ29 + count;
-  std::vector<std::string> lines = {"ABCDEFGH P 01 1", "ABCDEFGHI P 02 1",
-                                    "ABCDEFGHJ P 03 1", m24 + "CMMMMM P 04 1",
-                                    "LONGOPS QQQQQQQQQ 05 1"};
+  std::vector<std::string> lines = {"ABCDEFGH P 01 1", "ABCDEFGHI P 02 1", "ABCDEFGHJ P 03 1",
+                                    m24 + "CMMMMM P 04 1", "LONGOPS QQQQQQQQQ 05 1"};
   for (char last : lasts) lines.push_back(m29 + last + " P 06 1");
   for (char last : lasts) lines.push_back("LONGOPS " + q29 + last + " 07 1");
   lines.push_back("LONGOPS $ 08 1");
@@ -125,10 +125,17 @@ TEST_F(InstructionSet, LongAndAlikeTextsAreToldApart) {
     int index;  // 0: no entry
   };
   std::vector<Case> cases = {
-      {"ABCDEFGH", "P", 1},        {"ABCDEFGHI", "P", 2},       {"ABCDEFGHJ", "P", 3},
-      {"ABCDEFGHK", "P", 0},       {"ABCDEFG", "P", 0},         {"ABCDEFGHI", "", 2},
-      {m24 + "CMMMMM", "P", 4},    {m24 + "DMMMMM", "", 0},     {"LONGOPS", "QQQQQQQQQ", 5},
-      {"LONGOPS", "QQQQQQQQ", any}, {"LONGOPS", "", 5},
+      {"ABCDEFGH", "P", 1},
+      {"ABCDEFGHI", "P", 2},
+      {"ABCDEFGHJ", "P", 3},
+      {"ABCDEFGHK", "P", 0},
+      {"ABCDEFG", "P", 0},
+      {"ABCDEFGHI", "", 2},
+      {m24 + "CMMMMM", "P", 4},
+      {m24 + "DMMMMM", "", 0},
+      {"LONGOPS", "QQQQQQQQQ", 5},
+      {"LONGOPS", "QQQQQQQQ", any},
+      {"LONGOPS", "", 5},
       {m29 + "0EXTRA", "P", firstM29},  // cut to 30 characters
       {"LONGOPS", q29 + "1EXTRA", firstQ29 + 1},
   };
@@ -146,8 +153,8 @@ TEST_F(InstructionSet, LongAndAlikeTextsAreToldApart) {
     if (c.index != 0) {
       EXPECT_EQ(c.index, byText.index);
     }
-    InstructionMatch byField = matchOperand(findMnemonic(withJunkPastTheEnd(c.mnemonic)),
-                                            withJunkPastTheEnd(c.operand));
+    InstructionMatch byField =
+        matchOperand(findMnemonic(withJunkPastTheEnd(c.mnemonic)), withJunkPastTheEnd(c.operand));
     EXPECT_EQ(byText.found, byField.found);
     EXPECT_EQ(byText.index, byField.index);
   }

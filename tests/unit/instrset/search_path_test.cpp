@@ -22,7 +22,8 @@ TEST_F(SearchPath, OnlyTheVariableNamedPath) {
     const char* list;
   };
   const Case cases[] = {
-      {false, {"LIBRARY_PATH=/usr/lib", "LD_LIBRARY_PATH=/l", "MANPATH=/m", "PATH=/bin;/x"},
+      {false,
+       {"LIBRARY_PATH=/usr/lib", "LD_LIBRARY_PATH=/l", "MANPATH=/m", "PATH=/bin;/x"},
        "/BIN;/X"},
       {false, {"XPATH=C:\\A", "PATH=B"}, "B"},
       {false, {"HOME=/root", "XPATH=C:\\A"}, ""},

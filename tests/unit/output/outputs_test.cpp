@@ -24,8 +24,8 @@ TEST_F(Outputs, JumpOpcodesTakeTheTargetsPageBits) {
     const char* patched;
     const char* low;
   };
-  const Case cases[] = {{"04", 1, "24", "A3"}, {"14", 2, "74", "45"}, {"04", 3, "04", "A5"},
-                        {"14", 3, "14", "A5"}};
+  const Case cases[] = {
+      {"04", 1, "24", "A3"}, {"14", 2, "74", "45"}, {"04", 3, "04", "A5"}, {"14", 3, "14", "A5"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.patched);
     CodeCell opcode = makeText<2>(c.opcode);
@@ -52,9 +52,9 @@ TEST_F(Outputs, WorkFileReplacesReferencesBeforeTheFirstSemicolon) {
   };
   const Case cases[] = {
       {"  96^!  JNZ  ; ^! stays", "  9601  JNZ  ; ^! stays"},
-      {"  04^; ; comment ^!", "  041B ; comment ^!"},    // symbol 27 is "^;"
-      {"  04^^ rest", "  043E rest"},                    // symbol 62 is "^^", replaced once
-      {"  04^\x7F rest", "  04^\x7F rest"},              // names no symbol
+      {"  04^; ; comment ^!", "  041B ; comment ^!"},  // symbol 27 is "^;"
+      {"  04^^ rest", "  043E rest"},                  // symbol 62 is "^^", replaced once
+      {"  04^\x7F rest", "  04^\x7F rest"},            // names no symbol
       {"text ending in ^", "text ending in ^"},
       {"^", "^"},
       {"no reference", "no reference"},
@@ -88,8 +88,11 @@ TEST_F(Outputs, WorkFileReplacesDataReferencesInTheByteColumns) {
     std::string result;
   };
   const Case cases[] = {
-      {"   7       0000  ^!41             DB SYM1,\"A^!\" ; ^!", "   7       0000  0141             DB SYM1,\"A^!\" ; ^!"},
-      {"           0002  ^;^\"^!0D", "           0002  1B0201" "0D"},
+      {"   7       0000  ^!41             DB SYM1,\"A^!\" ; ^!",
+       "   7       0000  0141             DB SYM1,\"A^!\" ; ^!"},
+      {"           0002  ^;^\"^!0D",
+       "           0002  1B0201"
+       "0D"},
       {"  12       0004  ^!0D       L  DB ^!", "  12       0004  010D       L  DB ^!"},
   };
   for (const Case& c : cases) {

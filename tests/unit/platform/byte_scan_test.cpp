@@ -11,10 +11,9 @@
 
 namespace {
 
-constexpr unsigned char TRICKY[] = {0,   1,    2,    8,    9,    10,   13,   26,   31,   32,
-                                    33,  35,   58,   59,   60,   64,   'A',  'Z',  '[',  '`',
-                                    'a', 'm',  'z',  '{',  127,  128,  129,  0x89, 0xA0, 0xBB,
-                                    0xC1, 0xE1, 0xFA, 0xFE, 0xFF};
+constexpr unsigned char TRICKY[] = {
+    0,   1,   2,   8,   9,   10,  13,  26,  31,  32,   33,   35,   58,   59,   60,   64,   'A', 'Z',
+    '[', '`', 'a', 'm', 'z', '{', 127, 128, 129, 0x89, 0xA0, 0xBB, 0xC1, 0xE1, 0xFA, 0xFE, 0xFF};
 
 unsigned char capital(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
 

@@ -19,16 +19,25 @@ TEST_F(PlatformFiles, SplitsLinesAtEveryKindOfLineEnd) {
       {"empty file", "", {}},
       {"one empty line", "\n", {""}},
       {"one line", "a\n", {"a"}},
-      {"Ctrl-Z inside a line ends the file", "a\r\nb\x1a" "c\r\nd", {"a", "b"}},
+      {"Ctrl-Z inside a line ends the file",
+       "a\r\nb\x1a"
+       "c\r\nd",
+       {"a", "b"}},
       {"Ctrl-Z at a line start", "a\r\n\x1a\r\nb", {"a"}},
-      {"NUL and high bytes are ordinary", std::string("x\0y\xff\x80\r\n", 7),
+      {"NUL and high bytes are ordinary",
+       std::string("x\0y\xff\x80\r\n", 7),
        {std::string("x\0y\xff\x80", 5)}},
       {"long line cut to 255", std::string(300, 'L') + "\r\nnext", {std::string(255, 'L'), "next"}},
-      {"line longer than the buffer", std::string(200000, 'q') + "\nz", {std::string(255, 'q'), "z"}},
+      {"line longer than the buffer",
+       std::string(200000, 'q') + "\nz",
+       {std::string(255, 'q'), "z"}},
       {"CR LF split across the buffer", edge + "\r\ny", {cutEdge, "y"}},
       {"CR alone at the buffer's end", edge + "\ry", {cutEdge, "y"}},
       {"CR LF split, then the end", edge + "\r\n", {cutEdge}},
-      {"Ctrl-Z in the second buffer", edge + "x\x1a" "z", {cutEdge}},
+      {"Ctrl-Z in the second buffer",
+       edge + "x\x1a"
+              "z",
+       {cutEdge}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -49,15 +58,19 @@ TEST_F(PlatformFiles, CopyingLinesGivesWhatReadingAndWritingThemGives) {
       {"other line ends", "a\nb\rc\r\n\n\rd"},
       {"a line at the capacity and one past it",
        std::string(255, 'k') + "\r\n" + std::string(256, 'm') + "\r\nz\r\n"},
-      {"Ctrl-Z inside a line", "a\r\nb\x1a" "c\r\nd\r\n"},
+      {"Ctrl-Z inside a line",
+       "a\r\nb\x1a"
+       "c\r\nd\r\n"},
       {"CR LF split across the buffer", edge + "\r\ny\r\n"},
-      {"lines of every length up to 300, the ends falling anywhere in a block", [] {
+      {"lines of every length up to 300, the ends falling anywhere in a block",
+       [] {
          const char* ends[] = {"\r\n", "\r\n", "\r\n", "\n", "\r", "^\r\n"};
          std::string text;
          for (int i = 0; i < 1800; ++i) text += std::string(i % 301, 'a' + i % 26) + ends[i % 6];
          return text;
        }()},
-      {"many short lines over several buffers", [] {
+      {"many short lines over several buffers",
+       [] {
          std::string text;
          for (int i = 0; i < 30000; ++i) {
            if (i % 97 == 0) text += '^';
@@ -153,15 +166,16 @@ TEST_F(PlatformFiles, ReadsLinesEndingAroundTheBuffersEnd) {
         std::size_t fullLines = (filler - 2) / 102 - 1;
         std::string bytes(filler - 102 * fullLines - 2, 'f');
         bytes += "\r\n";
-        for (std::size_t i = 0; i < fullLines; ++i) bytes += std::string(100, 'a' + i % 26) + "\r\n";
+        for (std::size_t i = 0; i < fullLines; ++i)
+          bytes += std::string(100, 'a' + i % 26) + "\r\n";
         bytes += std::string(length, 'L') + end + "after\r\nlast";
         writeFile("in.txt", bytes);
         Lines expected = expectedLines(bytes, 255);
         for (int mix : mixes) {
           // Compared as a whole: a difference would print thousands of lines.
           ASSERT_TRUE(readLinesUnlessAtEnd("in.txt", 255, mix) == expected)
-              << "shift " << shift << ", length " << length << ", end " << int(end[0])
-              << ", mix " << mix;
+              << "shift " << shift << ", length " << length << ", end " << int(end[0]) << ", mix "
+              << mix;
         }
       }
     }
@@ -181,19 +195,26 @@ TEST_F(PlatformFiles, ReadsLinesAroundTheCapacityAndTheirOddCases) {
     std::string bytes;
     std::size_t capacity;
   } cases[] = {
-      {"lengths 236 to 258", [] {
+      {"lengths 236 to 258",
+       [] {
          std::string text;
          for (std::size_t n = 236; n <= 258; ++n) text += std::string(n, 'a' + n % 26) + "\r\n";
          return text;
-       }(), 255},
+       }(),
+       255},
       {"lengths 0 to 40 at capacity 15", upTo40, 15},
       {"lengths 0 to 40 at capacity 16", upTo40, 16},
       {"lengths 0 to 40 at capacity 17", upTo40, 17},
       {"capacity 0", "abc\r\n\r\nxyz 0123456789 0123456789\r\n", 0},
-      {"Ctrl-Z after sixteen bytes", std::string(20, 'z') + "\r\n" + std::string(17, 'q') + "\x1a" + "gone\r\n", 255},
-      {"Ctrl-Z at a line's start", "first line, a long one\r\n\x1a" "gone\r\n", 255},
+      {"Ctrl-Z after sixteen bytes",
+       std::string(20, 'z') + "\r\n" + std::string(17, 'q') + "\x1a" + "gone\r\n", 255},
+      {"Ctrl-Z at a line's start",
+       "first line, a long one\r\n\x1a"
+       "gone\r\n",
+       255},
       {"NUL, tab, 0x0A | 0x10 and high bytes are ordinary",
-       std::string("\0\t\x1b\x1d\x0b\xff\x8a\x9a\xaa\x8d\x0a", 11) + std::string(40, '\x9a') + "\r\n",
+       std::string("\0\t\x1b\x1d\x0b\xff\x8a\x9a\xaa\x8d\x0a", 11) + std::string(40, '\x9a') +
+           "\r\n",
        255},
       {"CR LF pairs and lone ends in a row", "a\r\n\r\n\n\r\r\n\n\rb\r\n\r", 255},
   };
@@ -218,11 +239,13 @@ TEST_F(PlatformFiles, WritingLinesInBlocksGivesWhatWritingThemOneByOneGives) {
       {"no lines", {}, 1},
       {"empty lines", {"", "", ""}, 2},
       {"short lines, one block", {"   1 C5", "   2 ^1", "Label: A  Position:-999"}, 3},
-      {"lines over several buffers, blocks ending anywhere", [] {
+      {"lines over several buffers, blocks ending anywhere",
+       [] {
          std::vector<std::string> lines;
          for (int i = 0; i < 20000; ++i) lines.push_back(std::string(i % 13, 'a' + i % 26));
          return lines;
-       }(), 301},
+       }(),
+       301},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -242,7 +265,8 @@ TEST_F(PlatformFiles, WritingLinesInBlocksGivesWhatWritingThemOneByOneGives) {
     }
     EXPECT_EQ(closeTextOutput(one), 0);
     EXPECT_EQ(closeTextOutput(blocks), 0);
-    EXPECT_TRUE(readFile("blocks.txt") == readFile("one.txt"));  // a difference would print megabytes
+    EXPECT_TRUE(readFile("blocks.txt") ==
+                readFile("one.txt"));  // a difference would print megabytes
   }
   TextOutputFile closed{};
   EXPECT_EQ(writeTextLines(closed, "a\r\n"), 6);
@@ -260,7 +284,8 @@ TEST_F(PlatformFiles, WritingALineAfterBlanksGivesWhatWritingItWholeGives) {
       {"a listing's comment lines", 24, {"", "; a comment", std::string(255, 'c')}},
       {"the longest run put in one go, and one more", 32, {"x", std::string(17, 'd')}},
       {"more blanks than one run", 33, {"y", std::string(40, 'e')}},
-      {"lines over several buffers", 24, [] {
+      {"lines over several buffers", 24,
+       [] {
          std::vector<std::string> texts;
          for (int i = 0; i < 9000; ++i) texts.push_back(std::string(i % 37, 'a' + i % 26));
          return texts;
@@ -277,7 +302,8 @@ TEST_F(PlatformFiles, WritingALineAfterBlanksGivesWhatWritingItWholeGives) {
     }
     EXPECT_EQ(closeTextOutput(whole), 0);
     EXPECT_EQ(closeTextOutput(after), 0);
-    EXPECT_TRUE(readFile("after.txt") == readFile("whole.txt"));  // a difference would print megabytes
+    EXPECT_TRUE(readFile("after.txt") ==
+                readFile("whole.txt"));  // a difference would print megabytes
   }
   TextOutputFile closed{};
   EXPECT_EQ(writeTextLineAfterBlanks(closed, 24, "a"), 6);
@@ -452,12 +478,10 @@ TEST_F(PlatformFiles, DirectorySearchTakesWildcardsAndFindsFolders) {
     const char* pattern;
     bool found;
   } cases[] = {
-      {"SAMPLE.ASM", true},    {"*.ASM", true},          {"S?MPLE.ASM", true},
-      {"*", true},             {"SAMPLE.*", true},       {"*MPL*", true},
-      {"SAMPLE.AS?", true},    {"INCLUDE", true},        {"INC*", true},
-      {"include\\*.INC", true},
-      {"*.OBJ", false},        {"?.ASM", false},         {"SAMPLE.ASM?", false},
-      {"SAMPLE", false},       {"", false},              {"MISSING\\*", false},
+      {"SAMPLE.ASM", true},   {"*.ASM", true},          {"S?MPLE.ASM", true}, {"*", true},
+      {"SAMPLE.*", true},     {"*MPL*", true},          {"SAMPLE.AS?", true}, {"INCLUDE", true},
+      {"INC*", true},         {"include\\*.INC", true}, {"*.OBJ", false},     {"?.ASM", false},
+      {"SAMPLE.ASM?", false}, {"SAMPLE", false},        {"", false},          {"MISSING\\*", false},
       {"*\\DEFS.INC", false},  // wildcards count in the last component only
   };
   for (const Case& c : cases) {
@@ -583,7 +607,8 @@ TEST_F(PlatformFiles, RefusesToTouchAProtectedInput) {
   } cases[] = {
       {"create over it", [] { return createAndClose("PROG.ASM"); }},
       {"create over a hard link to it", [] { return createAndClose("alias.asm"); }},
-      {"create binary over it", [] {
+      {"create binary over it",
+       [] {
          BinaryOutputFile file{};
          return createBinaryOutput(file, "prog.asm");
        }},

@@ -13,9 +13,8 @@ TEST_F(PlatformFiles, NamesPassThroughWithADriveAndEitherSeparator) {
   std::string absolute = (folder / "Sub" / "Inc.Asm").string();
   std::string forward = absolute;
   std::replace(forward.begin(), forward.end(), '\\', '/');
-  for (const std::string& name :
-       {std::string("SUB\\INC.ASM"), std::string("sub/inc.asm"), absolute, forward,
-        currentDrive() + "SUB\\INC.ASM"}) {
+  for (const std::string& name : {std::string("SUB\\INC.ASM"), std::string("sub/inc.asm"), absolute,
+                                  forward, currentDrive() + "SUB\\INC.ASM"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(readLines(name), Lines{"included"});
     EXPECT_TRUE(directoryEntryExists(name));
@@ -29,8 +28,8 @@ TEST_F(PlatformFiles, NamesPassThroughWithADriveAndEitherSeparator) {
 
 TEST_F(PlatformFiles, DeviceNamesAreRefusedAsInputsWithCode5) {
   fs::create_directory("Sub");
-  for (const char* name : {"NUL", "NUL.ASM", "nul.asm", "CON", "con.src", "AUX", "PRN.LST",
-                           "COM1", "COM1.TXT", "LPT9.ASM", "SUB\\NUL.ASM", "C:NUL"}) {
+  for (const char* name : {"NUL", "NUL.ASM", "nul.asm", "CON", "con.src", "AUX", "PRN.LST", "COM1",
+                           "COM1.TXT", "LPT9.ASM", "SUB\\NUL.ASM", "C:NUL"}) {
     SCOPED_TRACE(name);
     TextInputFile input{};
     EXPECT_EQ(openTextInput(input, name), 5);

@@ -17,7 +17,7 @@
 namespace {
 
 // Bytes that end a line, bytes one bit away from them, and ordinary ones.
-constexpr unsigned char NEAR_BREAKS[] = {'\r', '\n', 26, '^', 0,   9,    11,   12, 14,
+constexpr unsigned char NEAR_BREAKS[] = {'\r', '\n', 26,  '^', 0,   9,    11,   12,   14,
                                          27,   30,   '*', 'a', ' ', 0x8A, 0x8D, 0x9A, 0xFF};
 
 TEST(LineBreaks, BlocksFindWhatThePlainScanFinds) {
@@ -30,7 +30,8 @@ TEST(LineBreaks, BlocksFindWhatThePlainScanFinds) {
     for (unsigned char& b : bytes) b = ordinary(random) != 0 ? 'x' : NEAR_BREAKS[pick(random)];
     const unsigned char* begin = bytes.data();
     const unsigned char* end = begin + bytes.size();
-    for (unsigned char other : {static_cast<unsigned char>('\r'), static_cast<unsigned char>('^')}) {
+    for (unsigned char other :
+         {static_cast<unsigned char>('\r'), static_cast<unsigned char>('^')}) {
       for (const unsigned char* p = begin; p <= end; p += 1 + round % 3) {
         SCOPED_TRACE(testing::Message() << "round " << round << ", offset " << (p - begin));
         const unsigned char* plain = findLineBreakPlainly(p, end, other);
@@ -73,9 +74,8 @@ Lines readAll(const std::string& name, bool usualLineFirst) {
   for (;;) {
     std::size_t length = 0;
     bool atEnd = false;
-    int code = usualLineFirst
-                   ? readTextLineUnlessAtEnd(file, line, sizeof line, length, atEnd)
-                   : readAnyTextLineUnlessAtEnd(file, line, sizeof line, length, atEnd);
+    int code = usualLineFirst ? readTextLineUnlessAtEnd(file, line, sizeof line, length, atEnd)
+                              : readAnyTextLineUnlessAtEnd(file, line, sizeof line, length, atEnd);
     EXPECT_EQ(code, 0);
     if (atEnd || code != 0) break;
     lines.emplace_back(line, length);

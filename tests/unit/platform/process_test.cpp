@@ -123,8 +123,7 @@ TEST(PlatformProcessDeathTest, RunsTheHandlerChain) {
   };
   const Case cases[] = {
       {"the last installed runs first", firstHandler, secondHandler, 7, 7, "^second;first;$"},
-      {"a handler that stays installed runs once", nullptr, stubbornHandler, 0, 0,
-       "^stubborn;$"},
+      {"a handler that stays installed runs once", nullptr, stubbornHandler, 0, 0, "^stubborn;$"},
       {"a handler that ends the process again hands on", firstHandler, endingHandler, 3, 9,
        "^ending;first;$"},
   };

@@ -70,8 +70,9 @@ TEST_F(DataStatement, BadItemsAreReportedAndStoreNothing) {
       {"DB 5+", "Data item is not a byte >>> 5+    Line 1\n"},
       {"DB --3", "Data item is not a byte >>> --3    Line 1\n"},
       {"DB \"A\"B,1", "Data item is not a byte >>> \"A\"B    Line 1\n"},
-      {"DB 1,$,'A'", "Data item is not a byte >>> $    Line 1\n"
-                     "Data item is not a byte >>> 'A'    Line 1\n"},
+      {"DB 1,$,'A'",
+       "Data item is not a byte >>> $    Line 1\n"
+       "Data item is not a byte >>> 'A'    Line 1\n"},
       {"DB", "Data statement without items    Line 1\n"},
       {"DB ; none", "Data statement without items    Line 1\n"},
       {"DB FF+1", "Hex Overflow in expression    Line 1\n"},

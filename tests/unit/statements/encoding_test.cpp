@@ -14,9 +14,8 @@ class Encoding : public StateTest {
  protected:
   void SetUp() override {
     StateTest::SetUp();
-    loadInstructionLines({"NOP 00", "MOV A,R0 F8 1", "MOV A,# 23 2", "ADD A,# 03 1",
-                          "JNZ $ 96 2", "SKIP $ 77 1", "JMP $ 04 2", "CALL $ 14 2",
-                          "ANY A,# 55"});
+    loadInstructionLines({"NOP 00", "MOV A,R0 F8 1", "MOV A,# 23 2", "ADD A,# 03 1", "JNZ $ 96 2",
+                          "SKIP $ 77 1", "JMP $ 04 2", "CALL $ 14 2", "ANY A,# 55"});
     state.lineCounter = 1;
   }
 };

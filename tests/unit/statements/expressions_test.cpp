@@ -86,7 +86,8 @@ TEST_F(Expressions, ByteToHexKeepsTheLowEightBits) {
     const char* text;
     int errors;
   };
-  const Case cases[] = {{0, "00", 0}, {255, "FF", 0}, {256, "00", 1}, {511, "FF", 1}, {4097, "01", 1}};
+  const Case cases[] = {
+      {0, "00", 0}, {255, "FF", 0}, {256, "00", 1}, {511, "FF", 1}, {4097, "01", 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     state.errorCount = 0;
@@ -108,7 +109,10 @@ TEST_F(Expressions, NextTokenTakesARunOfOneClass) {
     const char* token;
     const char* rest;
   };
-  const Case cases[] = {{"MAX+1", "MAX", "+1"}, {"+1", "+", "1"}, {"--3", "--", "3"}, {"", "", ""},
+  const Case cases[] = {{"MAX+1", "MAX", "+1"},
+                        {"+1", "+", "1"},
+                        {"--3", "--", "3"},
+                        {"", "", ""},
                         {"A\x84Z", "A", "\x84Z"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -33,9 +33,8 @@ TEST_F(LineAssembly, StatementNumbersFillFourColumnsOrMore) {
   struct Case {
     int32_t line;
     const char* shown;
-  } cases[] = {{1, "   1"},    {9, "   9"},     {10, "  10"},      {99, "  99"},
-               {100, " 100"},  {999, " 999"},   {1000, "1000"},    {9999, "9999"},
-               {10000, "10000"}, {123456, "123456"}};
+  } cases[] = {{1, "   1"},   {9, "   9"},    {10, "  10"},   {99, "  99"},     {100, " 100"},
+               {999, " 999"}, {1000, "1000"}, {9999, "9999"}, {10000, "10000"}, {123456, "123456"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     EXPECT_EQ(c.shown + std::string(32, ' ') + "CONST       K      05\r\n", listedConstant(c.line));

@@ -78,7 +78,8 @@ TEST_F(SymbolTable, AlikeNamesAreToldApart) {
 }
 
 TEST_F(SymbolTable, FullTableRefusesNewNamesWithTheirMessages) {
-  for (int i = 1; i <= MAX_SYMBOLS; ++i) defineSymbol("SYM" + std::to_string(i), SymbolMode::DEFINE);
+  for (int i = 1; i <= MAX_SYMBOLS; ++i)
+    defineSymbol("SYM" + std::to_string(i), SymbolMode::DEFINE);
   state.lineCounter = 3;
   defineSymbol("NEWREF", SymbolMode::REFERENCE);
   defineSymbol("NEWLABEL", SymbolMode::DEFINE);
