@@ -119,6 +119,7 @@ TEST(FieldSplitter, ALineGivesTheFieldsOfItsUpperCasedText) {
   }
 }
 
+#ifdef TAVIR_SOURCE_ROOT
 // Every line of every input the suite has: the golden cases, the examples, the
 // instruction sets and the fuzzing corpus, cut as the reader cuts them.
 void addLinesOf(const std::filesystem::path& file, std::vector<std::string>& lines) {
@@ -135,6 +136,7 @@ void addLinesOf(const std::filesystem::path& file, std::vector<std::string>& lin
   }
   lines.push_back(line);
 }
+#endif
 
 std::vector<std::string> linesOfTheSuite() {
   std::vector<std::string> lines;
