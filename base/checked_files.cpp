@@ -33,7 +33,11 @@ const FileName& unfinishedOutputName(UnfinishedOutput output) {
 void removeUnfinishedOutput(UnfinishedOutput output) {
   if ((state.unfinishedOutputs & output) == 0) return;
   outputFinished(output);
-  removeUnfinishedFile(textView(unfinishedOutputName(output)));
+  std::string_view name = textView(unfinishedOutputName(output));
+  // An output given the error listing's file leaves it to the error listing, which
+  // keeps the reports of the run.
+  if (state.errorSwitch && namesReachOneFile(name, textView(state.errorFileName))) return;
+  removeUnfinishedFile(name);
 }
 
 void removeUnfinishedOutputs() {

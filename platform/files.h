@@ -85,6 +85,8 @@ int renameFile(std::string_view from, std::string_view to);
 // Deletes an output that could not be written whole, but only a plain file: a device,
 // a link or a folder of that name is left alone, and so is every input.
 int removeUnfinishedFile(std::string_view name);
+// True when both names lead to one existing file, however each is spelt.
+bool namesReachOneFile(std::string_view a, std::string_view b);
 
 // A directory search over entries of every attribute, folders included; "*" and "?"
 // in the last component are a case-insensitive wildcard.

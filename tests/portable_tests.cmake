@@ -4,6 +4,7 @@
 
 # The layers above the platform, with the screen captured instead of written.
 set(TAVIR_PORTABLE_UNIT_TESTS
+  unit/base/checked_files_test.cpp
   unit/base/diagnostics_test.cpp
   unit/base/fixed_text_test.cpp
   unit/cmdline/command_line_test.cpp

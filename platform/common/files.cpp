@@ -381,6 +381,12 @@ int removeUnfinishedFile(std::string_view name) {
   return code != 0 ? code : hostDelete(path);
 }
 
+bool namesReachOneFile(std::string_view a, std::string_view b) {
+  FileIdentity first, second;
+  return hostIdentity(hostPath(a), first) && hostIdentity(hostPath(b), second) &&
+         sameFile(first, second);
+}
+
 int renameFile(std::string_view from, std::string_view to) {
   std::string source, target;
   int code = pathUnlessProtected(from, source);
