@@ -6,6 +6,7 @@
 #include "base/diagnostics.h"
 #include "base/fixed_text.h"
 #include "base/number_text.h"
+#include "cmdline/long_options.h"
 #include "dis/disassembly.h"
 #include "dis/opcode_map.h"
 #include "dis/program_image.h"
@@ -22,23 +23,27 @@
 
 namespace {
 
-constexpr std::string_view USAGE =
+constexpr const char* USAGE =
     "usage: tavir-dis [-s SET] [-o SOURCE] [-e ADDRESS]... [--linear] IMAGE";
-constexpr std::string_view HELP =
-    "\n"
-    "Writes a source that tavir assembles back into IMAGE's bytes at their locations.\n"
-    "IMAGE is a binary image or an Intel HEX file of at most 2096 bytes.\n"
-    "  -s SET      the instruction set (default: INSTR.SET, found as tavir finds it)\n"
-    "  -o SOURCE   the source to write (default: standard output)\n"
-    "  -e ADDRESS  an entry point in hex, besides 000, 003 and 007\n"
-    "  --linear    decode every byte as an instruction where one fits\n"
-    "See tavir-dis(1).";
+const char* const HELP[] = {
+    USAGE,
+    "Writes a source that tavir assembles back into IMAGE's bytes at their locations.",
+    "IMAGE is a binary image or an Intel HEX file of at most 2096 bytes.",
+    "  -s SET      the instruction set (default: INSTR.SET, found as tavir finds it)",
+    "  -o SOURCE   the source to write (default: standard output)",
+    "  -e ADDRESS  an entry point in hex, besides 000, 003 and 007",
+    "  --linear    decode every byte as an instruction where one fits",
+    "See tavir-dis(1).",
+};
+const ProgramDescription TAVIR_DIS = {"tavir-dis", TAVIR_VERSION, HELP,
+                                      sizeof HELP / sizeof HELP[0]};
+
 // An Intel HEX file of a whole image in one-byte records is under 30 K.
 constexpr std::size_t IMAGE_FILE_CAPACITY = 256 * 1024;
 
 struct DisOptions {
   std::string_view imageName, setName, sourceName;
-  bool linear, help, version;
+  bool linear;
   int entryPoints[MAX_ENTRY_POINTS];
   int entryCount;
 };
@@ -107,10 +112,6 @@ int parseOptions(DisOptions& options) {
       options.entryPoints[options.entryCount++] = value;
     } else if (word == "--linear") {
       options.linear = true;
-    } else if (word == "--help") {
-      options.help = true;
-    } else if (word == "--version") {
-      options.version = true;
     } else if (word.size() > 1 && word[0] == '-') {
       return usageFault("unknown option: ", word);
     } else if (!options.imageName.empty()) {
@@ -119,8 +120,7 @@ int parseOptions(DisOptions& options) {
       options.imageName = word;
     }
   }
-  if (options.imageName.empty() && !options.help && !options.version)
-    return usageFault("no image given", "");
+  if (options.imageName.empty()) return usageFault("no image given", "");
   return DIS_DONE;
 }
 
@@ -231,20 +231,14 @@ int writeOutput(const DisOptions& options, const FixedText<255>& setName) {
 }  // namespace
 
 int runDisassembler() {
-  DisOptions options;
-  int status = parseOptions(options);
-  if (status != DIS_DONE) return status;
-  if (options.help || options.version) {
-    if (options.help) {
-      screenWrite(USAGE);
-      screenWrite(HELP);
-    } else {
-      screenWrite("tavir-dis " TAVIR_VERSION);
-    }
-    screenLineEnd();
+  // --help and --version hold wherever they stand, before any other word is read.
+  if (answerInformationOption(TAVIR_DIS)) {
     screenFlush();
     return DIS_DONE;
   }
+  DisOptions options;
+  int status = parseOptions(options);
+  if (status != DIS_DONE) return status;
   Disassembly& d = run.disassembly;
   d = Disassembly{};
   status = readImage(options, d.image);
