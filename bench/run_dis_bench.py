@@ -25,12 +25,9 @@ import sys
 import tempfile
 from pathlib import Path
 
+from run_bench import quartiles, run_rounds
+
 SOURCE_ROOT = Path(__file__).resolve().parent.parent
-
-
-def quartiles(values):
-    q = statistics.quantiles(values, n=4, method="inclusive")
-    return q[0], statistics.median(values), q[2]
 
 
 def main():
@@ -61,18 +58,13 @@ def main():
             ("dis --linear", [str(dis), "--linear", "-o", "P.ASM", "EVERYOP.BIN"]),
             ("dis jumps", [str(dis), "--linear", "-o", "J.ASM", "JUMPS.BIN"]),
         ]
-        argv = [str(timer), str(args.rounds)]
-        for i, (_name, command) in enumerate(cases):
-            if i:
-                argv.append("--")
-            argv.extend(command)
-        out = subprocess.run(argv, cwd=work, check=True, capture_output=True, text=True).stdout
+        results = run_rounds(timer, args.rounds, [command for _name, command in cases], work)
     times = [[] for _ in cases]
-    for line in out.splitlines():
-        c, _round, ns, _kb, status = map(int, line.split())
-        if status != 0:
-            sys.exit(f"run_dis_bench.py: {cases[c][0]} ended with status {status}")
-        times[c].append(ns / 1e6)
+    for c, runs in enumerate(results):
+        for ms, _kb, status in runs:
+            if status != 0:
+                sys.exit(f"run_dis_bench.py: {cases[c][0]} ended with status {status}")
+            times[c].append(ms)
     reference = statistics.median(times[1])
     print(f"{'case':14} {'median ms':>10} {'25%-75% ms':>16} {'/ tavir':>8}")
     for (name, _command), values in zip(cases, times):
