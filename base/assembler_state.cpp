@@ -27,7 +27,7 @@ void initialiseState() {
   state.labelSwitch = state.hexSwitch = false;
   state.codeImageOverflowReported = false;
   state.unfinishedOutputs = 0;
-  state.strictSwitch = state.gnuErrorsSwitch = false;
+  state.strictSwitch = state.gnuErrorsSwitch = state.extendedSwitch = false;
   state.currentPlace = SourcePlace{};
   state.sourceLinesRead = state.includeLinesRead = 0;
   state.includePlaceFile = 0;

@@ -117,6 +117,7 @@ struct AssemblerState {
   uint8_t unfinishedOutputs;       // the UnfinishedOutput bits of outputs not yet whole
   bool strictSwitch;               // --strict: the silent traps are errors
   bool gnuErrorsSwitch;            // --gnu-errors: every report also on standard error
+  bool extendedSwitch;             // --extended: the source is in the extended language
 
   InstructionEntry instructionTable[MAX_INSTRUCTIONS + 1];  // 1 to instructionCount
   Symbol symbolTable[MAX_SYMBOLS + 1];                      // 1 to symbolCount

@@ -122,6 +122,7 @@ const char* const HELP[] = {
     "                that no operand can reach, text cut from a line ...)",
     "  --gnu-errors  also write every report to standard error as",
     "                FILE:LINE: error: TEXT, for editors to jump to",
+    "  --extended    read the extended language (see tavir(1))",
     "  --help        show this help and exit",
     "  --version     show the version and exit",
     "",
@@ -135,6 +136,7 @@ const ProgramDescription TAVIR = {"tavir", TAVIR_VERSION, HELP, sizeof HELP / si
 const LongOption LONG_OPTIONS[] = {
     {"--strict", &state.strictSwitch},
     {"--gnu-errors", &state.gnuErrorsSwitch},
+    {"--extended", &state.extendedSwitch},
 };
 
 void createTemporaryListing() {
