@@ -36,4 +36,5 @@ void initialiseState() {
   state.dataStored = false;
   std::memset(state.dataCell, 0, sizeof state.dataCell);
   std::memset(state.dataReferenceLine, 0, sizeof state.dataReferenceLine);
+  clearExtendedState(state.extended);
 }

@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/extended_state.h"
 #include "base/fixed_text.h"
+#include "base/source_place.h"
 #include "platform/files.h"
 #include "platform/process.h"
 
@@ -81,13 +83,6 @@ struct BinaryImage {
   uint8_t bytes[CODE_IMAGE_SIZE];  // byte L is the code byte of location L
 };
 
-// Where a statement stands, for the reports on standard error: a file of the run (0
-// the source, then each include file in the order first opened) and its physical
-// line there. Line 0: no place is known.
-struct SourcePlace {
-  int32_t line;
-  uint8_t file;
-};
 constexpr int MAX_PLACE_FILES = 32;  // a place in a later include file is not kept
 
 // What the strict checks and the reports on standard error keep of a symbol.
@@ -158,6 +153,8 @@ struct AssemblerState {
   FileName placeFileNames[MAX_PLACE_FILES];  // as the host names them
   SourcePlace cellPlace[CODE_IMAGE_SIZE + 1];
   SymbolHistory symbolHistory[MAX_SYMBOLS + 1];
+
+  ExtendedState extended;  // the extended language's names and waiting cells
 };
 
 extern AssemblerState state;  // the one record of the process
