@@ -231,9 +231,13 @@ void storeData(const DataBytes& bytes) {
 
 }  // namespace
 
-bool isDeclaredDataStatement(const FieldList& fields) {
-  if (isDataMnemonic(fields.field[1])) return true;
-  return isDataMnemonic(fields.field[2]) && findMnemonic(fields.field[1]).first == 0;
+bool isDataStatement(const FieldList& fields) {
+  return isDataStatement(findMnemonic(fields.field[1]), fields);
+}
+
+bool isDataStatement(const MnemonicRecord& first, const FieldList& fields) {
+  if (first.first != 0) return isDataMnemonic(first);
+  return isDataMnemonic(fields.field[2]);
 }
 
 void assembleDataStatement(const FieldList& fields, const LineText& line) {

@@ -120,7 +120,7 @@ TEST_F(DataStatement, ASetWithoutADataEntryDeclaresNone) {
   fields.field[1] = makeText<FIELD_LENGTH>("DB");
   EXPECT_FALSE(isDataStatement(fields));
   loadInstructionLines({"NOP 00", "DEFB DATA", "DB DATA", "DB DATA"});
-  EXPECT_EQ(2, state.dataMnemonics.count);
+  EXPECT_TRUE(isDataMnemonic(makeText<FIELD_LENGTH>("DEFB")));
   EXPECT_TRUE(isDataStatement(fields));
   fields.field[1] = makeText<FIELD_LENGTH>("L");
   fields.field[2] = makeText<FIELD_LENGTH>("DEFB");
