@@ -31,6 +31,7 @@ struct InstructionEntry {
 struct Symbol {
   FieldText name;
   int16_t value;  // location >= 0, a constant negated, or UNRESOLVED
+  bool constant;  // a CONST entry not since defined as a label, whatever its value
 };
 
 constexpr int16_t UNRESOLVED = -999;  // the value of a label not yet defined
