@@ -37,8 +37,8 @@ void appendSymbol(const FieldText& name, int16_t value, bool constant) {
   entry.name = name;
   entry.value = value;
   entry.constant = constant;
-  state.symbolHistory[state.symbolCount] =
-      SymbolHistory{state.currentPlace, state.lineCounter, SourcePlace{}, 0};
+  state.symbolHistories.symbol[state.symbolCount] =
+      SymbolHistory{state.places.current, state.lineCounter, SourcePlace{}, 0};
   uint8_t& slot = indexSlot(entry.name);
   if (slot == 0) {
     slot = static_cast<uint8_t>(state.symbolCount);
@@ -55,9 +55,9 @@ void moveToLocation(Symbol& entry) {
 
 // The first definition of an entry is kept for the reports that name it.
 void noteDefinition(int index) {
-  SymbolHistory& history = state.symbolHistory[index];
+  SymbolHistory& history = state.symbolHistories.symbol[index];
   if (history.definedStatement != 0) return;
-  history.definedAt = state.currentPlace;
+  history.definedAt = state.places.current;
   history.definedStatement = state.lineCounter;
 }
 
