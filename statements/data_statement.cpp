@@ -108,8 +108,8 @@ bool readsAsByte(std::string_view item) {
 void noteReferenceLine(const CodeCell& cell) {
   int symbol = referencedSymbol(cell);
   if (symbol != 0 && state.symbolTable[symbol].value == UNRESOLVED &&
-      state.dataReferenceLine[symbol] == 0)
-    state.dataReferenceLine[symbol] = state.lineCounter;
+      state.data.referenceLine[symbol] == 0)
+    state.data.referenceLine[symbol] = state.lineCounter;
 }
 
 // An item that is no text: upper-cased as the code part of a line, then evaluated.
@@ -223,10 +223,10 @@ void storeData(const DataBytes& bytes) {
   for (int k = 0; k < bytes.count; ++k) {
     int cell = ++state.locationCounter;
     state.codeImage[cell] = bytes.cell[k];
-    state.dataCell[cell] = true;
+    state.data.cell[cell] = true;
     noteCellPlace(cell);
   }
-  if (bytes.count != 0) state.dataStored = true;
+  if (bytes.count != 0) state.data.stored = true;
 }
 
 }  // namespace

@@ -151,8 +151,8 @@ void includeFileLine(const FieldList& fields) {
   }
   protectInputFile(name);
   state.includeActive = true;
-  state.includePlaceFile = registerPlaceFile(name);
-  state.includeLinesRead = 0;
+  state.places.includeFile = registerPlaceFile(name);
+  state.places.includeLinesRead = 0;
   if (!state.listingFileOpen) return;
   ListingLine line;
   char* p = putText(putLineNumber(line.text), "        >>>Including file: ");
