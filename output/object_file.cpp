@@ -55,7 +55,7 @@ void checkCallLocation(const CodeCell& text, int location) {
 // A data byte after it is no operand of its own.
 void patchJumpAt(CodeCell& text, int location) {
   if ((isText(text, '0', '4') || isText(text, '1', '4')) && location + 1 < state.locationCounter &&
-      !state.dataCell[location + 2])
+      !state.data.cell[location + 2])
     patchJumpOpcode(text, state.codeImage[location + 2]);
 }
 
@@ -66,7 +66,8 @@ void resolveReference(CodeCell& text, int location) {
   int symbol = referencedSymbol(text);
   if (symbol == 0) return;
   int target = targetOf(symbol);
-  if (target / 256 != location / 256)
+  // A constant (of 0: any other is digits by now) is data, in no page.
+  if (!isConstant(state.symbolTable[symbol]) && target / 256 != location / 256)
     reportAtAddress("Conditional jump at ", location - 1, " cannot reach destination");
   text = twoDigits(target % 256);
 }
@@ -121,8 +122,8 @@ int plainByteValue(const CodeCell& cell) {
 // A cell that may be a jump, a call or a label reference: checked, patched and
 // resolved.
 void resolveCell(CodeCell& text, int location) {
-  state.reportCell = static_cast<int16_t>(location + 1);  // for --gnu-errors
-  if (location < state.locationCounter && state.dataCell[location + 1]) {
+  state.places.reportCell = static_cast<int16_t>(location + 1);  // for --gnu-errors
+  if (location < state.locationCounter && state.data.cell[location + 1]) {
     resolveDataReference(text);
     return;
   }
@@ -244,7 +245,7 @@ void writeObjectFile() {
   // program whose length is a multiple of 16 gets a last record of sixteen zeros at
   // its end address (a full 2K program one at 0800, past the 8749H's memory).
   while (state.outputAddress <= state.locationCounter) writeRecord(piecewise);
-  state.reportCell = 0;
+  state.places.reportCell = 0;
   writeFileLine(state.objectFile, ":00000001FF");
   checkFileOperation(closeTextOutput(state.objectFile));
   outputFinished(OBJECT_FILE);

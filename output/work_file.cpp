@@ -39,7 +39,7 @@ bool replaceDataReferences(LineText& line) {
     location = location * 16 + digit;
   }
   if (!isBlankAt(line, i + 4) || !isBlankAt(line, i + 5)) return false;
-  if (location >= state.locationCounter || !state.dataCell[location + 1]) return false;
+  if (location >= state.locationCounter || !state.data.cell[location + 1]) return false;
   std::size_t slot = i + 6;
   int slots = firstLine ? 2 : 4;
   for (int k = 0; k < slots && location + k < state.locationCounter; ++k, slot += 2) {
@@ -62,7 +62,7 @@ bool replaceDataReferences(LineText& line) {
 // the reference to symbol 27 is "^;", and its ";" counts as that first ";".
 // A "^" that names no symbol, or ends the line, is left as it is.
 void replaceReferences(LineText& line) {
-  if (state.dataStored && replaceDataReferences(line)) return;
+  if (state.data.stored && replaceDataReferences(line)) return;
   std::string_view text = textView(line);
   std::size_t first = text.find('^');
   if (first == std::string_view::npos) return;

@@ -31,7 +31,7 @@ int appendName(uint16_t& slot, const FieldText& name) {
   }
   int entry = ++extended.symbolCount;
   extended.symbols[entry] =
-      ExtendedSymbol{name, 0, NameKind::UNDEFINED, state.lineCounter, state.currentPlace};
+      ExtendedSymbol{name, 0, NameKind::UNDEFINED, state.lineCounter, state.places.current};
   slot = static_cast<uint16_t>(entry);
   return entry;
 }
