@@ -7,6 +7,14 @@
 
 AssemblerState state;
 
+void resetCodePlacement(CodePlacement& placement) {
+  std::memset(placement.stored, 0, sizeof placement.stored);
+  std::memset(placement.role, 0, sizeof placement.role);
+  placement.highestStored = -1;
+  placement.selectedBank = 0;
+  placement.overlapReported = placement.overlapPending = false;
+}
+
 void initialiseState() {
   setUpConsole();
   installCloseOnExit();
@@ -36,4 +44,5 @@ void initialiseState() {
   state.dataStored = false;
   std::memset(state.dataCell, 0, sizeof state.dataCell);
   std::memset(state.dataReferenceLine, 0, sizeof state.dataReferenceLine);
+  resetCodePlacement(state.placement);
 }

@@ -11,7 +11,10 @@
 
 constexpr int MAX_INSTRUCTIONS = 250;
 constexpr int MAX_SYMBOLS = 100;
-constexpr int CODE_IMAGE_SIZE = 2096;
+constexpr int CODE_IMAGE_SIZE = 2096;  // the code image of TAVIR's own language
+// Under --extended ORG moves the location: locations 000 to FFF, two banks of 2 KB.
+constexpr int EXTENDED_IMAGE_SIZE = 4096;
+constexpr int BANK_SIZE = 2048;
 constexpr int MAX_FILE_NAME = 80;
 constexpr int MAX_LINE = 255;
 constexpr int FIELD_COUNT = 5;
@@ -76,10 +79,35 @@ struct DataMnemonics {
   uint64_t firstHead;  // the first data mnemonic's first eight bytes, zeros past its end
 };
 
-// The 2096-byte memory image that the object pass fills with -B.
+// The memory image that the object pass fills with -B: 2096 bytes, or under
+// --extended up to 4 KB.
 struct BinaryImage {
-  uint8_t bytes[CODE_IMAGE_SIZE];  // byte L is the code byte of location L
+  uint8_t bytes[EXTENDED_IMAGE_SIZE];  // byte L is the code byte of location L
 };
+
+// What a stored cell is to the second phase under --extended, where each rule belongs
+// to the instruction and not to a byte's text.
+enum CellRole : uint8_t {
+  PLAIN_CELL = 0,
+  JUMP_CELL = 1,  // the opcode of a JMP
+  CALL_CELL = 2,  // the opcode of a CALL
+  // With JUMP_CELL or CALL_CELL: the SEL MB that stands before it in its routine.
+  SELECTED_MB0 = 4,
+  SELECTED_MB1 = 8,
+};
+
+// Under --extended: which cells hold a stored byte (ORG leaves the rest unstored),
+// the role of each, and the bank selection of the routine being assembled. Unused
+// without --extended, where cells 1 to locationCounter are the stored ones.
+struct CodePlacement {
+  bool stored[EXTENDED_IMAGE_SIZE + 1];   // cell k (location k - 1) holds a byte
+  uint8_t role[EXTENDED_IMAGE_SIZE + 1];  // CellRole bits of cell k
+  int16_t highestStored;                  // the highest stored location, or -1
+  uint8_t selectedBank;                   // SELECTED_MB0, SELECTED_MB1 or 0
+  bool overlapReported;  // a statement over stored bytes was reported since the last store
+  bool overlapPending;   // the statement just refused lay over stored bytes
+};
+void resetCodePlacement(CodePlacement& placement);
 
 // Where a statement stands, for the reports on standard error: a file of the run (0
 // the source, then each include file in the order first opened) and its physical
@@ -121,10 +149,10 @@ struct AssemblerState {
 
   InstructionEntry instructionTable[MAX_INSTRUCTIONS + 1];  // 1 to instructionCount
   Symbol symbolTable[MAX_SYMBOLS + 1];                      // 1 to symbolCount
-  CodeCell codeImage[CODE_IMAGE_SIZE + 1];                  // cell k holds location k - 1
+  CodeCell codeImage[EXTENDED_IMAGE_SIZE + 1];              // cell k holds location k - 1
   // Cell k holds a data byte, which the second phase writes as it stands: no page
   // bits folded in, no call or page test.
-  bool dataCell[CODE_IMAGE_SIZE + 1];
+  bool dataCell[EXTENDED_IMAGE_SIZE + 1];
   bool dataStored;  // some cell holds a data byte
   // The line of the first data item that named a label not yet defined, or 0; the
   // report of a label never defined names it.
@@ -156,7 +184,8 @@ struct AssemblerState {
   uint8_t placeFileCount;
   int16_t reportCell;
   FileName placeFileNames[MAX_PLACE_FILES];  // as the host names them
-  SourcePlace cellPlace[CODE_IMAGE_SIZE + 1];
+  SourcePlace cellPlace[EXTENDED_IMAGE_SIZE + 1];
+  CodePlacement placement;  // --extended only
   SymbolHistory symbolHistory[MAX_SYMBOLS + 1];
 };
 

@@ -18,7 +18,7 @@ uint8_t registerPlaceFile(std::string_view name) {
 
 SourcePlace reportPlace() {
   int cell = state.reportCell;
-  if (cell >= 1 && cell <= CODE_IMAGE_SIZE) return state.cellPlace[cell];
+  if (cell >= 1 && cell <= EXTENDED_IMAGE_SIZE) return state.cellPlace[cell];
   return state.currentPlace;
 }
 
