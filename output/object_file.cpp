@@ -134,8 +134,9 @@ void checkBankReached(uint8_t role, int location, int target) {
                                              : location / BANK_SIZE;
   if (target / BANK_SIZE == reached) return;
   bool other = target / BANK_SIZE != 0;
-  reportAtAddress(other ? "Jump to bank 1 without SEL MB1 at " : "Jump to bank 0 without SEL MB0 at ",
-                  location, "");
+  reportAtAddress(
+      other ? "Jump to bank 1 without SEL MB1 at " : "Jump to bank 0 without SEL MB0 at ", location,
+      "");
 }
 
 void resolvePlacedCell(CodeCell& text, int location) {
