@@ -1,5 +1,9 @@
-// The one record of a run: counters, file names, switches, open flags, the three
-// tables and the file handles. Every subsystem reads and writes it directly.
+// The one record of a run: the counters, file names, switches and open flags, the
+// three tables with their lookup indexes, the file handles, and named sub-records for
+// the rest (data cells, source places, symbol histories, the console's and the exit
+// roads' bookkeeping, the environment reader's cursor). Every subsystem reads and
+// writes it directly; the platform's open files and console mode are its only other
+// state.
 #pragma once
 
 #include <cstddef>
@@ -34,6 +38,7 @@ struct InstructionEntry {
 struct Symbol {
   FieldText name;
   int16_t value;  // location >= 0, a constant negated, or UNRESOLVED
+  bool constant;  // a CONST entry not since defined as a label, whatever its value
 };
 
 constexpr int16_t UNRESOLVED = -999;  // the value of a label not yet defined
@@ -49,6 +54,9 @@ struct MnemonicRecord {
   uint16_t length;
   int16_t first;     // its first entry; 0 for a free slot
   int16_t firstAny;  // its first entry with the pattern "$", or 0
+  // What its statements are, as the set declares it (instrset's DeclaredKind): 0 for
+  // instructions, else the kind of its first entry that declares one ("DB DATA").
+  uint8_t kind;
 };
 struct PatternRecord {
   uint64_t head;  // the pattern's first eight bytes, zeros past its end
@@ -69,18 +77,7 @@ struct SymbolIndex {
   bool duplicateNames;  // a constant was appended under a name already in the table
 };
 
-// The mnemonics that the instruction set declares as data statements (a line of two
-// fields whose second is DATA), found when the table is indexed.
-constexpr int MAX_DATA_MNEMONICS = 8;
-struct DataMnemonics {
-  FieldText mnemonic[MAX_DATA_MNEMONICS];
-  int count;           // 0: the set declares no data statement
-  uint32_t lengths;    // bit n set: a data mnemonic has n characters
-  uint64_t firstHead;  // the first data mnemonic's first eight bytes, zeros past its end
-};
-
-// The memory image that the object pass fills with -B: 2096 bytes, or under
-// --extended up to 4 KB.
+// The 2096-byte memory image that the object pass fills with -B.
 struct BinaryImage {
   uint8_t bytes[EXTENDED_IMAGE_SIZE];  // byte L is the code byte of location L
 };
@@ -126,6 +123,65 @@ struct SymbolHistory {
   int32_t definedStatement;    // that statement's number; 0 while not defined
 };
 
+// The sub-records below each hold one concern's bookkeeping and have a reset of their
+// own, which initialiseState calls. A table that a counter or a flag makes valid (the
+// places of cells, the histories of symbols) is written before it is read and is not
+// cleared, as the three tables are not.
+
+// Where statements stand, for the reports on standard error (--gnu-errors): the line
+// being assembled, the statement that stored each cell (cell k as in codeImage), and
+// the files of the places. Without --gnu-errors nothing is kept.
+struct SourcePlaces {
+  SourcePlace current;  // of the line being assembled
+  int32_t sourceLinesRead, includeLinesRead;
+  uint8_t includeFile;  // the place file of the include file being read
+  uint8_t fileCount;
+  int16_t reportCell;  // the cell that the second phase is writing (location + 1), or 0
+  FileName fileNames[MAX_PLACE_FILES];  // as the host names them
+  SourcePlace cell[EXTENDED_IMAGE_SIZE + 1];
+};
+void resetSourcePlaces(SourcePlaces& places);
+
+// What the strict checks and the reports of labels never defined keep of each symbol:
+// where it was first seen and first defined (entry i as in symbolTable).
+struct SymbolHistories {
+  SymbolHistory symbol[MAX_SYMBOLS + 1];
+};
+void resetSymbolHistories(SymbolHistories& histories);
+
+// The cells that hold data bytes, which the second phase writes as they stand: no
+// page bits folded in, no call or page test.
+struct DataCells {
+  bool cell[EXTENDED_IMAGE_SIZE + 1];  // cell k holds a data byte
+  bool stored;                         // some cell holds a data byte
+  // The line of the first data item that named a label not yet defined, or 0; the
+  // report of a label never defined names it.
+  int32_t referenceLine[MAX_SYMBOLS + 1];
+};
+void resetDataCells(DataCells& data);
+
+// What the screen's reports need to know of what the screen shows.
+struct ConsoleBookkeeping {
+  bool fatalReportStarted;  // a failing screen must not report twice
+  bool screenLineOpen;      // the screen line has text but no line end yet
+};
+void resetConsoleBookkeeping(ConsoleBookkeeping& console);
+
+// The environment reader's place: the next string, and whether the one just taken
+// was the last.
+struct EnvironmentCursor {
+  std::size_t position;
+  bool ended;
+};
+void resetEnvironmentCursor(EnvironmentCursor& environment);
+
+// What the roads out of the run (closeOnExit, abortAssembly, a fatal error) need.
+struct ExitRoad {
+  ExitHandler previousHandler;  // the handler installed before closeOnExit
+  uint8_t unfinishedOutputs;    // the UnfinishedOutput bits of outputs not yet whole
+};
+void resetExitRoad(ExitRoad& exitRoad);
+
 struct AssemblerState {
   int32_t errorCount;       // never decremented; wide so it never wraps
   int32_t lineCounter;      // lines with a field; 0 again while the object file is written
@@ -142,7 +198,6 @@ struct AssemblerState {
   bool errorFileOpen, listingFileOpen, includeActive;
   bool hexDumpFileOpen, labelFileOpen, binaryFileOpen;
   bool codeImageOverflowReported;  // "Program too large" is said once per run
-  uint8_t unfinishedOutputs;       // the UnfinishedOutput bits of outputs not yet whole
   bool strictSwitch;               // --strict: the silent traps are errors
   bool gnuErrorsSwitch;            // --gnu-errors: every report also on standard error
   bool extendedSwitch;             // --extended: the source is in the extended language
@@ -150,13 +205,6 @@ struct AssemblerState {
   InstructionEntry instructionTable[MAX_INSTRUCTIONS + 1];  // 1 to instructionCount
   Symbol symbolTable[MAX_SYMBOLS + 1];                      // 1 to symbolCount
   CodeCell codeImage[EXTENDED_IMAGE_SIZE + 1];              // cell k holds location k - 1
-  // Cell k holds a data byte, which the second phase writes as it stands: no page
-  // bits folded in, no call or page test.
-  bool dataCell[EXTENDED_IMAGE_SIZE + 1];
-  bool dataStored;  // some cell holds a data byte
-  // The line of the first data item that named a label not yet defined, or 0; the
-  // report of a label never defined names it.
-  int32_t dataReferenceLine[MAX_SYMBOLS + 1];
 
   TextInputFile sourceFile, includeFile;
   TextOutputFile errorFile, listingFile, objectFile, hexDumpFile;
@@ -164,33 +212,21 @@ struct AssemblerState {
   TextInputFile temporaryListing;  // read back only while the work file is written
 
   InstructionIndex instructionIndex;  // rebuilt whenever the table is loaded
-  DataMnemonics dataMnemonics;        // found with the index
   SymbolIndex symbolIndex;            // emptied with the symbol table
   BinaryImage binaryImage;            // cleared and filled in the second phase
 
-  std::size_t environmentPosition;  // the environment reader's next string
-  bool environmentEnded;
-
-  ExitHandler previousExitHandler;  // the handler installed before closeOnExit
-  bool fatalReportStarted;          // a failing screen must not report twice
-  bool screenLineOpen;              // the screen line has text but no line end yet
-  // The places of statements: of the line being assembled, of the statement that
-  // stored each cell (cell k as in codeImage), and of each symbol's first use and
-  // definition. reportCell is the cell that the second phase is writing (location
-  // + 1), or 0.
-  SourcePlace currentPlace;
-  int32_t sourceLinesRead, includeLinesRead;
-  uint8_t includePlaceFile;
-  uint8_t placeFileCount;
-  int16_t reportCell;
-  FileName placeFileNames[MAX_PLACE_FILES];  // as the host names them
-  SourcePlace cellPlace[EXTENDED_IMAGE_SIZE + 1];
+  DataCells data;
+  SourcePlaces places;
+  SymbolHistories symbolHistories;
+  ConsoleBookkeeping console;
+  EnvironmentCursor environment;
+  ExitRoad exitRoad;
   CodePlacement placement;  // --extended only
-  SymbolHistory symbolHistory[MAX_SYMBOLS + 1];
 };
 
 extern AssemblerState state;  // the one record of the process
 
 // Start values of a run: console set up, closeOnExit installed, counters 0, names
-// empty, flags false. The tables are left alone: the counters say what is valid.
+// empty, flags false, indexes empty, every sub-record reset. The tables are left
+// alone: the counters say what is valid.
 void initialiseState();

@@ -50,9 +50,9 @@ enum UnfinishedOutput : uint8_t {
   HEX_DUMP = 16,
   BINARY_IMAGE = 32,
 };
-inline void outputStarted(UnfinishedOutput output) { state.unfinishedOutputs |= output; }
+inline void outputStarted(UnfinishedOutput output) { state.exitRoad.unfinishedOutputs |= output; }
 inline void outputFinished(UnfinishedOutput output) {
-  state.unfinishedOutputs &= static_cast<uint8_t>(~output);
+  state.exitRoad.unfinishedOutputs &= static_cast<uint8_t>(~output);
 }
 // Removes the one output, if still marked (a failure to remove it changes nothing).
 void removeUnfinishedOutput(UnfinishedOutput output);

@@ -8,6 +8,7 @@
 #include "base/run_control.h"
 #include "base/source_places.h"
 #include "base/text_helpers.h"
+#include "instrset/declared_words.h"
 #include "instrset/environment.h"
 #include "instrset/field_splitter.h"
 #include "platform/files.h"
@@ -88,6 +89,9 @@ void indexEntry(int i) {
   }
   if (textView(patternOf(i)) == ANY_OPERAND && mnemonic.firstAny == 0)
     mnemonic.firstAny = static_cast<int16_t>(i);
+  DeclaredKind kind = declaredKind(state.instructionTable[i]);
+  if (kind != DeclaredKind::INSTRUCTION && mnemonic.kind == 0)
+    mnemonic.kind = static_cast<uint8_t>(kind);
   unsigned mnemonicSlot = slotOf(mnemonic);
   PatternRecord& pattern = patternRecord(mnemonicSlot, patternOf(i));
   if (pattern.first == 0) {
@@ -215,43 +219,19 @@ bool addInstructionEntry(std::string_view line) {
   return true;
 }
 
-bool isDataEntry(const InstructionEntry& entry) {
+DeclaredKind declaredKind(const InstructionEntry& entry) {
   const FieldList& f = entry.fields;
-  return textView(f.field[3]) == DATA_OPCODE && isEmpty(f.field[2]) && isEmpty(f.field[4]) &&
-         isEmpty(f.field[5]);
-}
-
-bool isDataMnemonic(const FieldText& word) {
-  if ((state.dataMnemonics.lengths >> word.length & 1u) == 0) return false;
-  for (int i = 0; i < state.dataMnemonics.count; ++i) {
-    if (textView(state.dataMnemonics.mnemonic[i]) == textView(word)) return true;
+  if (!isEmpty(f.field[2]) || !isEmpty(f.field[4]) || !isEmpty(f.field[5]))
+    return DeclaredKind::INSTRUCTION;
+  for (const DeclaredWord& declared : DECLARED_WORDS) {
+    if (textView(f.field[3]) == declared.word) return declared.kind;
   }
-  return false;
+  return DeclaredKind::INSTRUCTION;
 }
-
-namespace {
-
-// A mnemonic declared twice takes one place; past the last place a data entry is
-// ignored (no real set declares more than a few).
-void noteDataEntry(int i) {
-  const FieldText& mnemonic = mnemonicOf(i);
-  DataMnemonics& data = state.dataMnemonics;
-  if (isDataMnemonic(mnemonic) || data.count == MAX_DATA_MNEMONICS) return;
-  if (data.count == 0) data.firstHead = fieldWord(mnemonic, 0);
-  data.mnemonic[data.count++] = mnemonic;
-  data.lengths |= 1u << mnemonic.length;
-}
-
-}  // namespace
 
 void indexInstructionTable() {
   state.instructionIndex = InstructionIndex{};
-  state.dataMnemonics.count = 0;
-  state.dataMnemonics.lengths = 0;
-  for (int i = 1; i <= state.instructionCount; ++i) {
-    indexEntry(i);
-    if (isDataEntry(state.instructionTable[i])) noteDataEntry(i);
-  }
+  for (int i = 1; i <= state.instructionCount; ++i) indexEntry(i);
 }
 
 const MnemonicRecord& findMnemonic(const FieldText& mnemonic) {

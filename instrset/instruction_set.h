@@ -6,12 +6,10 @@
 
 #include "base/assembler_state.h"
 #include "base/fixed_text.h"
+#include "instrset/declared_words.h"
 
 constexpr std::string_view ANY_OPERAND = "$";
 constexpr std::string_view INSTRUCTION_SET_NAME = "INSTR.SET";
-// The opcode field of a data entry: "DB DATA" makes DB a data statement. No opcode
-// can read DATA, so no set could have meant such a line as an instruction.
-constexpr std::string_view DATA_OPCODE = "DATA";
 
 // Finds INSTR.SET (the current folder, the search path, beside the program), loads
 // it into the instruction table and indexes it; ends the run when it cannot be opened.
@@ -43,10 +41,12 @@ InstructionMatch matchOperand(const MnemonicRecord& mnemonic, const FieldText& o
 // Splits one line of INSTR.SET into the next entry; a line without fields takes none.
 // False when the table is already full.
 bool addInstructionEntry(std::string_view line);
-// Rebuilds the lookup index from entries 1 to instructionCount, and finds the data
-// entries among them.
+// Rebuilds the lookup index from entries 1 to instructionCount, with the kind that
+// the set declares for each mnemonic.
 void indexInstructionTable();
-// A line of two fields, the second DATA: no pattern, no length, nothing after.
-bool isDataEntry(const InstructionEntry& entry);
-// Whether the word is a mnemonic that the set declares as a data statement.
-bool isDataMnemonic(const FieldText& word);
+// Whether the mnemonic's statements are data statements ("DB DATA"): every mnemonic
+// that any entry declares so, however many the set declares.
+inline bool isDataMnemonic(const MnemonicRecord& mnemonic) {
+  return mnemonic.kind == static_cast<uint8_t>(DeclaredKind::DATA);
+}
+inline bool isDataMnemonic(const FieldText& word) { return isDataMnemonic(findMnemonic(word)); }

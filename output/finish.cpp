@@ -87,13 +87,13 @@ void reportUnresolved(int index) {
   appendText(line, textView(symbol.name));
   appendChar(line, '"');
   std::string_view echoed(line.bytes, line.length);  // without the line reference
-  if (state.dataReferenceLine[index] != 0) {
+  if (state.data.referenceLine[index] != 0) {
     appendText(line, "    Line ");
-    appendDecimal(line, state.dataReferenceLine[index], 0);
+    appendDecimal(line, state.data.referenceLine[index], 0);
   }
   writeErrorLine(textView(line));
   ++state.errorCount;
-  echoReportAt(state.symbolHistory[index].firstSeen, ReportKind::ERROR, echoed);
+  echoReportAt(state.symbolHistories.symbol[index].firstSeen, ReportKind::ERROR, echoed);
 }
 
 [[noreturn]] void stopAtErrorGate() {

@@ -56,7 +56,7 @@ void checkCallLocation(const CodeCell& text, int location) {
 // A data byte after it is no operand of its own.
 void patchJumpAt(CodeCell& text, int location) {
   if ((isText(text, '0', '4') || isText(text, '1', '4')) && location + 1 < state.locationCounter &&
-      !state.dataCell[location + 2])
+      !state.data.cell[location + 2])
     patchJumpOpcode(text, state.codeImage[location + 2]);
 }
 
@@ -67,7 +67,8 @@ void resolveReference(CodeCell& text, int location) {
   int symbol = referencedSymbol(text);
   if (symbol == 0) return;
   int target = targetOf(symbol);
-  if (target / 256 != location / 256)
+  // A constant (of 0: any other is digits by now) is data, in no page.
+  if (!isConstant(state.symbolTable[symbol]) && target / 256 != location / 256)
     reportAtAddress("Conditional jump at ", location - 1, " cannot reach destination");
   text = twoDigits(target % 256);
 }
@@ -140,7 +141,7 @@ void checkBankReached(uint8_t role, int location, int target) {
 }
 
 void resolvePlacedCell(CodeCell& text, int location) {
-  if (state.dataCell[location + 1]) {
+  if (state.data.cell[location + 1]) {
     resolveDataReference(text);
     return;
   }
@@ -159,12 +160,12 @@ void resolvePlacedCell(CodeCell& text, int location) {
 // A cell that may be a jump, a call or a label reference: checked, patched and
 // resolved.
 void resolveCell(CodeCell& text, int location) {
-  state.reportCell = static_cast<int16_t>(location + 1);  // for --gnu-errors
+  state.places.reportCell = static_cast<int16_t>(location + 1);  // for --gnu-errors
   if (state.extendedSwitch) {
     resolvePlacedCell(text, location);
     return;
   }
-  if (location < state.locationCounter && state.dataCell[location + 1]) {
+  if (location < state.locationCounter && state.data.cell[location + 1]) {
     resolveDataReference(text);
     return;
   }
@@ -316,7 +317,7 @@ void writeObjectFile() {
     while (state.outputAddress <= state.locationCounter)
       writeRecord(RECORD_BYTES, state.locationCounter, piecewise);
   }
-  state.reportCell = 0;
+  state.places.reportCell = 0;
   writeFileLine(state.objectFile, ":00000001FF");
   checkFileOperation(closeTextOutput(state.objectFile));
   outputFinished(OBJECT_FILE);

@@ -9,6 +9,7 @@
 #include "base/run_control.h"
 #include "base/source_places.h"
 #include "instrset/field_splitter.h"
+#include "instrset/instruction_set.h"
 #include "statements/data_statement.h"
 #include "statements/encoding.h"
 #include "statements/expressions.h"
@@ -151,8 +152,8 @@ void includeFileLine(const FieldList& fields) {
   }
   protectInputFile(name);
   state.includeActive = true;
-  state.includePlaceFile = registerPlaceFile(name);
-  state.includeLinesRead = 0;
+  state.places.includeFile = registerPlaceFile(name);
+  state.places.includeLinesRead = 0;
   if (!state.listingFileOpen) return;
   ListingLine line;
   char* p = putText(putLineNumber(line.text), "        >>>Including file: ");
@@ -181,10 +182,10 @@ bool storeCells(const EncodedInstruction& code) {
   return true;
 }
 
-void instructionLine(FieldList& fields, const SourceLine& s) {
+void instructionLine(FieldList& fields, const MnemonicRecord& first, const SourceLine& s) {
   bool threeOrMoreFields = !isEmpty(fields.field[3]);
   EncodedInstruction code;
-  bool encoded = encodeInstruction(fields, code);
+  bool encoded = encodeInstruction(fields, first, code);
   listInstructionLine(fields, code, threeOrMoreFields, s);
   if (encoded) {
     int cell = state.locationCounter + 1;
@@ -222,10 +223,13 @@ void instructionLine(FieldList& fields, const SourceLine& s) {
     listDirectiveLine(fields, s, false);
   } else if (word == "INCLUDE") {
     includeFileLine(fields);
-  } else if (isDataStatement(fields)) {
-    assembleDataStatement(fields, line);
   } else {
-    instructionLine(fields, s);
+    const MnemonicRecord& first = findMnemonic(fields.field[1]);
+    if (isDataStatement(first, fields)) {
+      assembleDataStatement(fields, line);
+    } else {
+      instructionLine(fields, first, s);
+    }
   }
 }
 
