@@ -216,7 +216,7 @@ struct AssemblerState {
   ConsoleBookkeeping console;
   EnvironmentCursor environment;
   ExitRoad exitRoad;
-  ExtendedState extended;  // the extended language's names and waiting expressions
+  ExtendedState extended;   // the extended language's names and waiting expressions
   CodePlacement placement;  // --extended only
 };
 
