@@ -7,6 +7,7 @@
 #include "base/diagnostics.h"
 #include "base/source_places.h"
 #include "base/text_helpers.h"
+#include "instrset/field_splitter.h"
 #include "instrset/instruction_set.h"
 #include "statements/expressions.h"
 #include "statements/line_assembly.h"
@@ -32,31 +33,6 @@ struct DataItems {
   DataBytes bytes;
   std::size_t start, end;
 };
-
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::size_t skipBlanks(std::string_view s, std::size_t i) {
-  while (i < s.size() && isBlank(s[i])) ++i;
-  return i;
-}
-
-// Past a field as the splitter reads it: to the next blank or ";".
-std::size_t skipField(std::string_view s, std::size_t i) {
-  while (i < s.size() && !isBlank(s[i]) && s[i] != ';') ++i;
-  return i;
-}
-
-// Where the items begin in the line as written: past the label and the mnemonic.
-std::size_t itemsStart(std::string_view raw, bool labelled) {
-  std::size_t i = skipBlanks(raw, 0);
-  if (labelled) i = skipBlanks(raw, skipField(raw, i));
-  return skipBlanks(raw, skipField(raw, i));
-}
-
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 void addByte(DataBytes& bytes, const CodeCell& cell) {
   if (bytes.count < MAX_LINE) bytes.cell[bytes.count++] = cell;
@@ -155,11 +131,12 @@ DataItems readItems(std::string_view raw, std::size_t start) {
       i = skipBlanks(raw, i);
       if (i < raw.size() && raw[i] != ',' && raw[i] != ';') {
         while (i < raw.size() && raw[i] != ',' && raw[i] != ';') ++i;
-        reportError("Data item is not a byte >>> ", trimmed(raw.substr(itemStart, i - itemStart)));
+        reportError("Data item is not a byte >>> ",
+                    withoutTrailingBlanks(raw.substr(itemStart, i - itemStart)));
       }
     } else {
       while (i < raw.size() && raw[i] != ',' && raw[i] != ';') ++i;
-      std::string_view item = trimmed(raw.substr(itemStart, i - itemStart));
+      std::string_view item = withoutTrailingBlanks(raw.substr(itemStart, i - itemStart));
       if (item.empty()) {
         reportError("Empty data item");
       } else {
@@ -208,7 +185,8 @@ void listDataStatement(const FieldList& fields, bool labelled, std::string_view 
     p += 8;
   }
   p = putAligned(p, fields.field[labelled ? 2 : 1], 8);
-  std::string_view written = trimmed(raw.substr(items.start, items.end - items.start));
+  std::string_view written =
+      withoutTrailingBlanks(raw.substr(items.start, items.end - items.start));
   if (!written.empty()) p = putText(putText(p, " "), written);
   if (items.end < raw.size()) p = putText(putText(p, " "), raw.substr(items.end, COMMENT_LENGTH));
   writeFileLine(state.listingFile, std::string_view(text, static_cast<std::size_t>(p - text)));
@@ -236,17 +214,21 @@ bool isDeclaredDataStatement(const FieldList& fields) {
   return isDataMnemonic(fields.field[2]) && findMnemonic(fields.field[1]).first == 0;
 }
 
-void assembleDataStatement(const FieldList& fields, const LineText& line) {
+void assembleDataStatement(const LexedLine& lexed, const LineText& line) {
+  const FieldList& fields = lexed.fields;
   std::string_view raw = textView(line);
   bool labelled = !isDataMnemonic(fields.field[1]);
   if (labelled) {
     checkLabelName(fields.field[1]);
     defineSymbol(fields.field[1], SymbolMode::DEFINE);
   }
+  // The items begin with the field after the mnemonic, or where the code part ends.
+  int items = labelled ? 3 : 2;
+  std::size_t start = lexed.count >= items ? lexed.span[items].start : lexed.comment;
   int32_t errorsBefore = state.errorCount;
-  DataItems items = readItems(raw, itemsStart(raw, labelled));
-  bool stored = state.errorCount == errorsBefore && roomInCodeImage(items.bytes.count);
+  DataItems read = readItems(raw, start);
+  bool stored = state.errorCount == errorsBefore && roomInCodeImage(read.bytes.count);
   static const DataBytes NOTHING{};
-  listDataStatement(fields, labelled, raw, items, stored ? items.bytes : NOTHING);
-  if (stored) storeData(items.bytes);
+  listDataStatement(fields, labelled, raw, read, stored ? read.bytes : NOTHING);
+  if (stored) storeData(read.bytes);
 }

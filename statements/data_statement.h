@@ -11,6 +11,7 @@
 #include "base/assembler_state.h"
 #include "base/fixed_text.h"
 #include "base/text_helpers.h"
+#include "instrset/field_splitter.h"
 
 bool isDeclaredDataStatement(const FieldList& fields);
 // Whether the word may be a data mnemonic: of a declared length and, when the set
@@ -31,4 +32,4 @@ inline bool isDataStatement(const FieldList& fields) {
 // The label at the first byte, the items read from the line as written, the bytes
 // stored as data cells, the listing lines. A statement that draws any report stores
 // nothing, as a bad instruction.
-void assembleDataStatement(const FieldList& fields, const LineText& line);
+void assembleDataStatement(const LexedLine& lexed, const LineText& line);

@@ -188,32 +188,32 @@ void instructionLine(FieldList& fields, const SourceLine& s) {
   reportError("Syntax error>>> ", s.raw);
 }
 
-// The splitter stops at the first ";", so the whole line gives the fields of its code
-// part, and it says where the comment begins.
+// The lexer says where the comment begins; its fields are those of the code part.
 [[gnu::noinline]] void assembleStatement(const LineText& line) {
   SourceLine s{textView(line), {}};
-  FieldList fields;
-  std::size_t comment;
-  splitUpperCasedLine(line, fields, comment);
-  if (comment < s.raw.size()) s.comment = s.raw.substr(comment, COMMENT_LENGTH);
+  LexedLine lexed;
+  lexSourceLine(line, lexed);
+  if (lexed.comment < s.raw.size()) s.comment = s.raw.substr(lexed.comment, COMMENT_LENGTH);
   ++state.lineCounter;
-  checkStatementFields(s.raw.substr(0, comment), s.raw, fields);
+  FieldList& fields = lexed.fields;
+  bool data = isDataStatement(fields);
+  if (!data) checkStatementFields(lexed, s.raw);
   std::string_view word = textView(fields.field[1]);
   if (word == "CONST") {
-    checkDirectiveComplete(fields, s.raw);
+    checkDirectiveComplete(lexed, s.raw);
     checkConstantName(fields.field[2]);
     addConstant(textView(fields.field[2]), hexConstantValue(textView(fields.field[3])));
     listDirectiveLine(fields, s, true);
   } else if (word == "ORG") {
-    checkDirectiveComplete(fields, s.raw);
+    checkDirectiveComplete(lexed, s.raw);
     // Quirk: ORG only says where the object output begins; the code stays at 0.
     state.originAddress = static_cast<int16_t>(hexConstantValue(textView(fields.field[2])));
     checkOrigin(state.originAddress, fields.field[2]);
     listDirectiveLine(fields, s, false);
   } else if (word == "INCLUDE") {
     includeFileLine(fields);
-  } else if (isDataStatement(fields)) {
-    assembleDataStatement(fields, line);
+  } else if (data) {
+    assembleDataStatement(lexed, line);
   } else {
     instructionLine(fields, s);
   }
