@@ -35,6 +35,7 @@ struct InstructionEntry {
 struct Symbol {
   FieldText name;
   int16_t value;  // location >= 0, a constant negated, or UNRESOLVED
+  bool constant;  // a CONST entry not since defined as a label, whatever its value
 };
 
 constexpr int16_t UNRESOLVED = -999;  // the value of a label not yet defined
@@ -50,6 +51,9 @@ struct MnemonicRecord {
   uint16_t length;
   int16_t first;     // its first entry; 0 for a free slot
   int16_t firstAny;  // its first entry with the pattern "$", or 0
+  // What its statements are, as the set declares it (instrset's DeclaredKind): 0 for
+  // instructions, else the kind of its first entry that declares one ("DB DATA").
+  uint8_t kind;
 };
 struct PatternRecord {
   uint64_t head;  // the pattern's first eight bytes, zeros past its end
@@ -68,16 +72,6 @@ constexpr unsigned SYMBOL_SLOTS = 256;  // a power of two, over twice the entrie
 struct SymbolIndex {
   uint8_t slot[SYMBOL_SLOTS];
   bool duplicateNames;  // a constant was appended under a name already in the table
-};
-
-// The mnemonics that the instruction set declares as data statements (a line of two
-// fields whose second is DATA), found when the table is indexed.
-constexpr int MAX_DATA_MNEMONICS = 8;
-struct DataMnemonics {
-  FieldText mnemonic[MAX_DATA_MNEMONICS];
-  int count;           // 0: the set declares no data statement
-  uint32_t lengths;    // bit n set: a data mnemonic has n characters
-  uint64_t firstHead;  // the first data mnemonic's first eight bytes, zeros past its end
 };
 
 // The 2096-byte memory image that the object pass fills with -B.
@@ -191,7 +185,6 @@ struct AssemblerState {
   TextInputFile temporaryListing;  // read back only while the work file is written
 
   InstructionIndex instructionIndex;  // rebuilt whenever the table is loaded
-  DataMnemonics dataMnemonics;        // found with the index
   SymbolIndex symbolIndex;            // emptied with the symbol table
   BinaryImage binaryImage;            // cleared and filled in the second phase
 

@@ -66,7 +66,8 @@ void resolveReference(CodeCell& text, int location) {
   int symbol = referencedSymbol(text);
   if (symbol == 0) return;
   int target = targetOf(symbol);
-  if (target / 256 != location / 256)
+  // A constant (of 0: any other is digits by now) is data, in no page.
+  if (!isConstant(state.symbolTable[symbol]) && target / 256 != location / 256)
     reportAtAddress("Conditional jump at ", location - 1, " cannot reach destination");
   text = twoDigits(target % 256);
 }

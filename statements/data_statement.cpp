@@ -209,21 +209,17 @@ void storeData(const DataBytes& bytes) {
 
 }  // namespace
 
-bool isDeclaredDataStatement(const FieldList& fields) {
-  if (isDataMnemonic(fields.field[1])) return true;
-  return isDataMnemonic(fields.field[2]) && findMnemonic(fields.field[1]).first == 0;
-}
-
-void assembleDataStatement(const LexedLine& lexed, const LineText& line) {
+void assembleDataStatement(const LexedLine& lexed, const Statement& statement,
+                           const LineText& line) {
   const FieldList& fields = lexed.fields;
   std::string_view raw = textView(line);
-  bool labelled = !isDataMnemonic(fields.field[1]);
+  bool labelled = statement.mnemonicField == 2;
   if (labelled) {
     checkLabelName(fields.field[1]);
     defineSymbol(fields.field[1], SymbolMode::DEFINE);
   }
   // The items begin with the field after the mnemonic, or where the code part ends.
-  int items = labelled ? 3 : 2;
+  int items = statement.mnemonicField + 1;
   std::size_t start = lexed.count >= items ? lexed.span[items].start : lexed.comment;
   int32_t errorsBefore = state.errorCount;
   DataItems read = readItems(raw, start);

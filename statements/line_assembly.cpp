@@ -12,6 +12,7 @@
 #include "statements/data_statement.h"
 #include "statements/encoding.h"
 #include "statements/expressions.h"
+#include "statements/statement.h"
 #include "statements/strict_checks.h"
 #include "statements/symbol_table.h"
 
@@ -176,10 +177,10 @@ void storeCells(const EncodedInstruction& code) {
   }
 }
 
-void instructionLine(FieldList& fields, const SourceLine& s) {
+void instructionLine(FieldList& fields, const Statement& statement, const SourceLine& s) {
   bool threeOrMoreFields = !isEmpty(fields.field[3]);
   EncodedInstruction code;
-  bool encoded = encodeInstruction(fields, code);
+  bool encoded = encodeInstruction(fields, statement, code);
   listInstructionLine(fields, code, threeOrMoreFields, s);
   if (encoded) {
     storeCells(code);
@@ -189,6 +190,7 @@ void instructionLine(FieldList& fields, const SourceLine& s) {
 }
 
 // The lexer says where the comment begins; its fields are those of the code part.
+// What the statement is, is decided here, once.
 [[gnu::noinline]] void assembleStatement(const LineText& line) {
   SourceLine s{textView(line), {}};
   LexedLine lexed;
@@ -196,26 +198,34 @@ void instructionLine(FieldList& fields, const SourceLine& s) {
   if (lexed.comment < s.raw.size()) s.comment = s.raw.substr(lexed.comment, COMMENT_LENGTH);
   ++state.lineCounter;
   FieldList& fields = lexed.fields;
-  bool data = isDataStatement(fields);
-  if (!data) checkStatementFields(lexed, s.raw);
-  std::string_view word = textView(fields.field[1]);
-  if (word == "CONST") {
-    checkDirectiveComplete(lexed, s.raw);
-    checkConstantName(fields.field[2]);
-    addConstant(textView(fields.field[2]), hexConstantValue(textView(fields.field[3])));
-    listDirectiveLine(fields, s, true);
-  } else if (word == "ORG") {
-    checkDirectiveComplete(lexed, s.raw);
-    // Quirk: ORG only says where the object output begins; the code stays at 0.
-    state.originAddress = static_cast<int16_t>(hexConstantValue(textView(fields.field[2])));
-    checkOrigin(state.originAddress, fields.field[2]);
-    listDirectiveLine(fields, s, false);
-  } else if (word == "INCLUDE") {
-    includeFileLine(fields);
-  } else if (data) {
-    assembleDataStatement(lexed, line);
-  } else {
-    instructionLine(fields, s);
+  Statement statement = classifyStatement(fields);
+  switch (statement.kind) {
+    case StatementKind::CONSTANT:
+      checkStatementFields(lexed, statement, s.raw);
+      checkDirectiveComplete(lexed, s.raw);
+      checkConstantName(fields.field[2]);
+      addConstant(textView(fields.field[2]), hexConstantValue(textView(fields.field[3])));
+      listDirectiveLine(fields, s, true);
+      break;
+    case StatementKind::ORIGIN:
+      checkStatementFields(lexed, statement, s.raw);
+      checkDirectiveComplete(lexed, s.raw);
+      // Quirk: ORG only says where the object output begins; the code stays at 0.
+      state.originAddress = static_cast<int16_t>(hexConstantValue(textView(fields.field[2])));
+      checkOrigin(state.originAddress, fields.field[2]);
+      listDirectiveLine(fields, s, false);
+      break;
+    case StatementKind::INCLUDE:
+      checkStatementFields(lexed, statement, s.raw);
+      includeFileLine(fields);
+      break;
+    case StatementKind::DATA:  // its items are read whole, not as fields
+      assembleDataStatement(lexed, statement, line);
+      break;
+    case StatementKind::INSTRUCTION:
+      checkStatementFields(lexed, statement, s.raw);
+      instructionLine(fields, statement, s);
+      break;
   }
 }
 

@@ -2,7 +2,6 @@
 
 #include "base/diagnostics.h"
 #include "base/source_places.h"
-#include "instrset/instruction_set.h"
 #include "statements/expressions.h"
 #include "statements/symbol_table.h"
 
@@ -10,11 +9,13 @@ namespace {
 
 // How many fields the statement reads: CONST three, ORG and INCLUDE two, an
 // instruction its mnemonic and operand field after an optional label.
-int fieldsUsed(const FieldList& fields) {
-  std::string_view word = textView(fields.field[1]);
-  if (word == "CONST") return 3;
-  if (word == "ORG" || word == "INCLUDE") return 2;
-  return findMnemonic(fields.field[1]).first != 0 ? 2 : 3;
+int fieldsUsed(const Statement& statement) {
+  switch (statement.kind) {
+    case StatementKind::CONSTANT: return 3;
+    case StatementKind::ORIGIN:
+    case StatementKind::INCLUDE: return 2;
+    default: return statement.mnemonicField + 1;
+  }
 }
 
 // "NAME, first in Line n" where n is the number of a statement.
@@ -41,11 +42,12 @@ void reportDefinedAgain(int index, const FieldText& name) {
 
 }  // namespace
 
-void checkStatementFieldsStrictly(const LexedLine& lexed, std::string_view raw) {
+void checkStatementFieldsStrictly(const LexedLine& lexed, const Statement& statement,
+                                  std::string_view raw) {
   bool cut = lexed.rest < lexed.comment;  // a sixth field
   for (int i = 1; i <= lexed.count; ++i) cut = cut || lexed.span[i].length > FIELD_LENGTH;
   if (cut) reportError("Text beyond five fields of 30 characters>>> ", raw);
-  int used = fieldsUsed(lexed.fields);
+  int used = fieldsUsed(statement);
   if (lexed.count > used) reportError("Field not used>>> ", textView(lexed.fields.field[used + 1]));
 }
 

@@ -8,13 +8,16 @@
 
 #include "base/assembler_state.h"
 #include "instrset/field_splitter.h"
+#include "statements/statement.h"
 
 // Text the fields cannot keep (a field longer than 30 characters, a sixth field) and
 // fields after the last one the statement uses; `raw` is the whole line as read. Not
 // for a data statement, whose items are read whole.
-void checkStatementFieldsStrictly(const LexedLine& lexed, std::string_view raw);
-inline void checkStatementFields(const LexedLine& lexed, std::string_view raw) {
-  if (state.strictSwitch) checkStatementFieldsStrictly(lexed, raw);
+void checkStatementFieldsStrictly(const LexedLine& lexed, const Statement& statement,
+                                  std::string_view raw);
+inline void checkStatementFields(const LexedLine& lexed, const Statement& statement,
+                                 std::string_view raw) {
+  if (state.strictSwitch) checkStatementFieldsStrictly(lexed, statement, raw);
 }
 // CONST or ORG without its value or address.
 void checkDirectiveComplete(const LexedLine& lexed, std::string_view raw);

@@ -32,10 +32,11 @@ int firstEntryOf(const FieldText& name) {
   return name.length > 8 ? longNameSlot(name) : indexSlot(name);
 }
 
-void appendSymbol(const FieldText& name, int16_t value) {
+void appendSymbol(const FieldText& name, int16_t value, bool constant) {
   Symbol& entry = state.symbolTable[++state.symbolCount];
   entry.name = name;
   entry.value = value;
+  entry.constant = constant;
   state.symbolHistories.symbol[state.symbolCount] =
       SymbolHistory{state.places.current, state.lineCounter, SourcePlace{}, 0};
   uint8_t& slot = indexSlot(entry.name);
@@ -44,6 +45,12 @@ void appendSymbol(const FieldText& name, int16_t value) {
   } else {
     state.symbolIndex.duplicateNames = true;
   }
+}
+
+// A label definition makes any entry of the name an address label.
+void moveToLocation(Symbol& entry) {
+  entry.value = state.locationCounter;
+  entry.constant = false;
 }
 
 // The first definition of an entry is kept for the reports that name it.
@@ -80,12 +87,12 @@ void defineSymbol(const FieldText& name, SymbolMode mode) {
     noteDefinition(first);
     // Quirk: a second definition is no error; it silently moves every entry of the
     // name. Only constants can have given a name more than one.
-    state.symbolTable[first].value = state.locationCounter;
+    moveToLocation(state.symbolTable[first]);
     if (!state.symbolIndex.duplicateNames) return;
     TextKey key = textKey(name);
     for (int i = first + 1; i <= state.symbolCount; ++i) {
       Symbol& other = state.symbolTable[i];
-      if (sameName(other.name, name, key)) other.value = state.locationCounter;
+      if (sameName(other.name, name, key)) moveToLocation(other);
     }
     return;
   }
@@ -95,7 +102,7 @@ void defineSymbol(const FieldText& name, SymbolMode mode) {
                                            : "Too many labels, Label table is full");
     return;
   }
-  appendSymbol(name, mode == SymbolMode::DEFINE ? state.locationCounter : UNRESOLVED);
+  appendSymbol(name, mode == SymbolMode::DEFINE ? state.locationCounter : UNRESOLVED, false);
   if (mode == SymbolMode::DEFINE) noteDefinition(state.symbolCount);
 }
 
@@ -106,7 +113,7 @@ void addConstant(std::string_view name, int value) {
     reportError("Too many labels, label table is full");
     return;
   }
-  appendSymbol(makeText<FIELD_LENGTH>(name), static_cast<int16_t>(-value));
+  appendSymbol(makeText<FIELD_LENGTH>(name), static_cast<int16_t>(-value), true);
   noteDefinition(state.symbolCount);
 }
 
