@@ -11,25 +11,26 @@ namespace {
 
 bool endsField(char c) { return isBlank(c) || c == ';'; }
 
-void clearFields(FieldList& fields, LineSpan (&spans)[FIELD_COUNT + 1]) {
+void clearFields(FieldList& fields, LineSpan* spans) {
   for (int n = 1; n <= FIELD_COUNT; ++n) {
     clearText(fields.field[n]);
-    spans[n] = LineSpan{0, 0};
+    if (spans != nullptr) spans[n] = LineSpan{0, 0};
   }
 }
 
 // The rule's scan; gives the number of fields, and in `at` where it stopped: at the
-// first ";", at the end of the text, or past the blanks after the fifth field.
-int scanFields(std::string_view text, FieldList& fields, LineSpan (&spans)[FIELD_COUNT + 1],
-               std::size_t& at) {
-  clearFields(fields, spans);
+// first ";", at the end of the text, or past the blanks after the fifth field. Without
+// `spans` (the instruction set's lines), no span is kept.
+template <bool WITH_SPANS>
+int scanFields(std::string_view text, FieldList& fields, LineSpan* spans, std::size_t& at) {
+  clearFields(fields, WITH_SPANS ? spans : nullptr);
   int n = 0;
   at = skipBlanks(text, 0);
   while (n < FIELD_COUNT && at < text.size() && text[at] != ';') {
     std::size_t end = at;
     while (end < text.size() && !endsField(text[end])) ++end;
     setText(fields.field[++n], text.substr(at, end - at));
-    spans[n] = LineSpan{static_cast<uint16_t>(at), static_cast<uint16_t>(end - at)};
+    if (WITH_SPANS) spans[n] = LineSpan{static_cast<uint16_t>(at), static_cast<uint16_t>(end - at)};
     at = skipBlanks(text, end);
   }
   return n;
@@ -39,7 +40,7 @@ int scanFields(std::string_view text, FieldList& fields, LineSpan (&spans)[FIELD
 
 bool lexFields(std::string_view text, LexedLine& line) {
   std::size_t stop;
-  line.count = scanFields(text, line.fields, line.span, stop);
+  line.count = scanFields<true>(text, line.fields, line.span, stop);
   bool dropped = stop < text.size() && text[stop] != ';';  // a sixth field
   std::size_t comment = dropped ? std::min(text.find(';', stop), text.size()) : stop;
   line.comment = static_cast<uint16_t>(comment);
@@ -49,9 +50,8 @@ bool lexFields(std::string_view text, LexedLine& line) {
 
 bool splitFields(std::string_view text, FieldList& fields) {
   if (text.empty()) return false;
-  LineSpan spans[FIELD_COUNT + 1];
   std::size_t stop;
-  return scanFields(text, fields, spans, stop) != 0;
+  return scanFields<false>(text, fields, nullptr, stop) != 0;
 }
 
 namespace {
