@@ -137,52 +137,12 @@ bool findBesideProgram(FixedText<255>& found) {
   return false;
 }
 
-void readInstructionSet(TextInputFile& file) {
-  LineText line{};
-  state.instructionCount = 0;
-  while (readLineUnlessAtEnd(file, line)) {
-    if (!addInstructionEntry(textView(line))) {
-      reportWarning(
-          "Warning -- instruction set file has more than 250 entries; the rest are "
-          "ignored.");
-      break;
-    }
-  }
-}
-
 }  // namespace
 
 void protectInstructionSet() { protectInputName(INSTRUCTION_SET_NAME); }
 
-void loadInstructionSet() {
-  FixedText<255> name = makeText<255>(INSTRUCTION_SET_NAME);
-  TextInputFile file{};
-  bool opened;
-  // Quirk: the search matches entries of every attribute, so a folder named INSTR.SET
-  // is found and then fails to open.
-  if (fileExists(INSTRUCTION_SET_NAME)) {
-    opened = openTextForReading(file, textView(name));
-  } else {
-    FileName onPath{};
-    FixedText<255> beside{};
-    if (findOnPath(onPath)) {
-      opened = openTextForReading(file, textView(onPath));
-    } else if (findBesideProgram(beside)) {
-      opened = reportFileError(openTextInput(file, textView(beside)));
-    } else {
-      opened = openTextForReading(file, textView(name));
-    }
-  }
-  if (!opened) {
-    screenLine("Instruction set file INSTR.SET not found.");
-    echoReport(ReportKind::ERROR, "Instruction set file INSTR.SET not found.");
-    abortAssembly();
-  }
-  readInstructionSet(file);
-  checkFileOperation(closeTextInput(file));
-  indexInstructionTable();
-}
-
+// Quirk: the search matches entries of every attribute, so a folder named INSTR.SET
+// is found and then fails to open.
 bool findInstructionSet(FixedText<255>& name) {
   FileName onPath{};
   if (fileExists(INSTRUCTION_SET_NAME)) {
@@ -193,6 +153,43 @@ bool findInstructionSet(FixedText<255>& name) {
     return false;
   }
   return true;
+}
+
+void loadInstructionSet() {
+  FixedText<255> name{};
+  // Found nowhere: the bare name is opened, so that the open reports the failure.
+  if (!findInstructionSet(name)) name = makeText<255>(INSTRUCTION_SET_NAME);
+  TextInputFile file{};
+  if (!reportFileError(openTextInput(file, textView(name)))) {
+    screenLine("Instruction set file INSTR.SET not found.");
+    echoReport(ReportKind::ERROR, "Instruction set file INSTR.SET not found.");
+    abortAssembly();
+  }
+  SetReading reading = readInstructionSet(file);
+  checkFileOperation(reading.code);
+  if (reading.full)
+    reportWarning(
+        "Warning -- instruction set file has more than 250 entries; the rest are ignored.");
+  checkFileOperation(closeTextInput(file));
+}
+
+SetReading readInstructionSet(TextInputFile& file) {
+  SetReading reading{0, false};
+  state.instructionCount = 0;
+  for (;;) {
+    LineText line{};
+    std::size_t length = 0;
+    bool atEnd = false;
+    reading.code = readTextLineUnlessAtEnd(file, line.bytes, MAX_LINE, length, atEnd);
+    if (reading.code != 0 || atEnd) break;
+    line.length = static_cast<uint16_t>(length);
+    if (!addInstructionEntry(textView(line))) {
+      reading.full = true;
+      break;
+    }
+  }
+  indexInstructionTable();
+  return reading;
 }
 
 bool addInstructionEntry(std::string_view line) {

@@ -11,15 +11,25 @@
 constexpr std::string_view ANY_OPERAND = "$";
 constexpr std::string_view INSTRUCTION_SET_NAME = "INSTR.SET";
 
-// Finds INSTR.SET (the current folder, the search path, beside the program), loads
-// it into the instruction table and indexes it; ends the run when it cannot be opened.
+// Finds INSTR.SET (findInstructionSet), loads it into the instruction table and
+// indexes it; ends the run when it cannot be opened.
 void loadInstructionSet();
 // No output of the run may be written under the instruction set's name, in any folder:
 // called before the command line creates its files.
 void protectInstructionSet();
-// Where loadInstructionSet would find INSTR.SET, for the tools that read a set of their
-// own: false when it is nowhere.
+// Where INSTR.SET is, in the order searched: the current folder, each folder of the
+// search path, the program's own folder and the share folder beside it. False when
+// it is nowhere.
 bool findInstructionSet(FixedText<255>& name);
+// What reading a set's lines gave: the code of a failed read, or 0.
+struct SetReading {
+  int code;
+  bool full;  // a line with fields found the table full: it and the rest were not read
+};
+// Reads the open set's lines into entries 1 to instructionCount, one entry a line that
+// holds fields, and indexes them; the caller reports and closes. Both programs read a
+// set through it.
+SetReading readInstructionSet(TextInputFile& file);
 
 // The texts of entry i of the instruction table.
 inline const FieldText& mnemonicOf(int i) { return state.instructionTable[i].fields.field[1]; }
