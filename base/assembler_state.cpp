@@ -66,5 +66,6 @@ void initialiseState() {
   resetSourcePlaces(state.places);
   resetSymbolHistories(state.symbolHistories);
   resetEnvironmentCursor(state.environment);
+  clearExtendedState(state.extended);
   resetCodePlacement(state.placement);
 }

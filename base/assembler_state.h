@@ -9,7 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/extended_state.h"
 #include "base/fixed_text.h"
+#include "base/source_place.h"
 #include "platform/files.h"
 #include "platform/process.h"
 
@@ -106,13 +108,6 @@ struct CodePlacement {
 };
 void resetCodePlacement(CodePlacement& placement);
 
-// Where a statement stands, for the reports on standard error: a file of the run (0
-// the source, then each include file in the order first opened) and its physical
-// line there. Line 0: no place is known.
-struct SourcePlace {
-  int32_t line;
-  uint8_t file;
-};
 constexpr int MAX_PLACE_FILES = 32;  // a place in a later include file is not kept
 
 // What the strict checks and the reports on standard error keep of a symbol.
@@ -222,6 +217,7 @@ struct AssemblerState {
   ConsoleBookkeeping console;
   EnvironmentCursor environment;
   ExitRoad exitRoad;
+  ExtendedState extended;   // the extended language's names and waiting expressions
   CodePlacement placement;  // --extended only
 };
 
