@@ -10,6 +10,7 @@
 #include "instrset/instruction_set.h"
 #include "statements/expressions.h"
 #include "statements/line_assembly.h"
+#include "statements/placement.h"
 #include "statements/strict_checks.h"
 #include "statements/symbol_table.h"
 
@@ -252,5 +253,9 @@ void assembleDataStatement(const FieldList& fields, const LineText& line) {
   bool stored = state.errorCount == errorsBefore && roomInCodeImage(items.bytes.count);
   static const DataBytes NOTHING{};
   listDataStatement(fields, labelled, raw, items, stored ? items.bytes : NOTHING);
-  if (stored) storeData(items.bytes);
+  if (stored) {
+    storeData(items.bytes);
+  } else if (state.extendedSwitch) {
+    skipRefusedCells(items.bytes.count);
+  }
 }
