@@ -31,6 +31,14 @@ void resetEnvironmentCursor(EnvironmentCursor& environment) { environment = Envi
 // The previous handler is set when closeOnExit is installed.
 void resetExitRoad(ExitRoad& exitRoad) { exitRoad.unfinishedOutputs = 0; }
 
+void resetCodePlacement(CodePlacement& placement) {
+  std::memset(placement.stored, 0, sizeof placement.stored);
+  std::memset(placement.role, 0, sizeof placement.role);
+  placement.highestStored = -1;
+  placement.selectedBank = 0;
+  placement.overlapReported = placement.overlapPending = false;
+}
+
 void initialiseState() {
   resetConsoleBookkeeping(state.console);
   setUpConsole();
@@ -47,6 +55,7 @@ void initialiseState() {
                        &state.listingFileName, &state.labelFileName, &state.hexDumpFileName,
                        &state.binaryFileName,  &state.objectFileName};
   for (FileName* name : names) clearText(*name);
+  clearText(state.instructionSetFileName);
   state.includeActive = state.listingFileOpen = state.errorFileOpen = false;
   state.labelFileOpen = state.hexDumpFileOpen = state.binaryFileOpen = false;
   state.workSwitch = state.errorSwitch = state.binarySwitch = false;
@@ -57,4 +66,6 @@ void initialiseState() {
   resetSourcePlaces(state.places);
   resetSymbolHistories(state.symbolHistories);
   resetEnvironmentCursor(state.environment);
+  clearExtendedState(state.extended);
+  resetCodePlacement(state.placement);
 }

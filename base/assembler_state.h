@@ -9,13 +9,18 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/extended_state.h"
 #include "base/fixed_text.h"
+#include "base/source_place.h"
 #include "platform/files.h"
 #include "platform/process.h"
 
 constexpr int MAX_INSTRUCTIONS = 250;
 constexpr int MAX_SYMBOLS = 100;
-constexpr int CODE_IMAGE_SIZE = 2096;
+constexpr int CODE_IMAGE_SIZE = 2096;  // the code image of TAVIR's own language
+// Under --extended ORG moves the location: locations 000 to FFF, two banks of 2 KB.
+constexpr int EXTENDED_IMAGE_SIZE = 4096;
+constexpr int BANK_SIZE = 2048;
 constexpr int MAX_FILE_NAME = 80;
 constexpr int MAX_LINE = 255;
 constexpr int FIELD_COUNT = 5;
@@ -76,16 +81,33 @@ struct SymbolIndex {
 
 // The 2096-byte memory image that the object pass fills with -B.
 struct BinaryImage {
-  uint8_t bytes[CODE_IMAGE_SIZE];  // byte L is the code byte of location L
+  uint8_t bytes[EXTENDED_IMAGE_SIZE];  // byte L is the code byte of location L
 };
 
-// Where a statement stands, for the reports on standard error: a file of the run (0
-// the source, then each include file in the order first opened) and its physical
-// line there. Line 0: no place is known.
-struct SourcePlace {
-  int32_t line;
-  uint8_t file;
+// What a stored cell is to the second phase under --extended, where each rule belongs
+// to the instruction and not to a byte's text.
+enum CellRole : uint8_t {
+  PLAIN_CELL = 0,
+  JUMP_CELL = 1,  // the opcode of a JMP
+  CALL_CELL = 2,  // the opcode of a CALL
+  // With JUMP_CELL or CALL_CELL: the SEL MB that stands before it in its routine.
+  SELECTED_MB0 = 4,
+  SELECTED_MB1 = 8,
 };
+
+// Under --extended: which cells hold a stored byte (ORG leaves the rest unstored),
+// the role of each, and the bank selection of the routine being assembled. Unused
+// without --extended, where cells 1 to locationCounter are the stored ones.
+struct CodePlacement {
+  bool stored[EXTENDED_IMAGE_SIZE + 1];   // cell k (location k - 1) holds a byte
+  uint8_t role[EXTENDED_IMAGE_SIZE + 1];  // CellRole bits of cell k
+  int16_t highestStored;                  // the highest stored location, or -1
+  uint8_t selectedBank;                   // SELECTED_MB0, SELECTED_MB1 or 0
+  bool overlapReported;  // a statement over stored bytes was reported since the last store
+  bool overlapPending;   // the statement just refused lay over stored bytes
+};
+void resetCodePlacement(CodePlacement& placement);
+
 constexpr int MAX_PLACE_FILES = 32;  // a place in a later include file is not kept
 
 // What the strict checks and the reports on standard error keep of a symbol.
@@ -111,7 +133,7 @@ struct SourcePlaces {
   uint8_t fileCount;
   int16_t reportCell;  // the cell that the second phase is writing (location + 1), or 0
   FileName fileNames[MAX_PLACE_FILES];  // as the host names them
-  SourcePlace cell[CODE_IMAGE_SIZE + 1];
+  SourcePlace cell[EXTENDED_IMAGE_SIZE + 1];
 };
 void resetSourcePlaces(SourcePlaces& places);
 
@@ -125,8 +147,8 @@ void resetSymbolHistories(SymbolHistories& histories);
 // The cells that hold data bytes, which the second phase writes as they stand: no
 // page bits folded in, no call or page test.
 struct DataCells {
-  bool cell[CODE_IMAGE_SIZE + 1];  // cell k holds a data byte
-  bool stored;                     // some cell holds a data byte
+  bool cell[EXTENDED_IMAGE_SIZE + 1];  // cell k holds a data byte
+  bool stored;                         // some cell holds a data byte
   // The line of the first data item that named a label not yet defined, or 0; the
   // report of a label never defined names it.
   int32_t referenceLine[MAX_SYMBOLS + 1];
@@ -166,6 +188,7 @@ struct AssemblerState {
 
   FileName sourceFileName, errorFileName, workFileName, listingFileName;
   FileName labelFileName, hexDumpFileName, binaryFileName, objectFileName;
+  FixedText<MAX_LINE> instructionSetFileName;  // --instruction-set: that set and no other
 
   bool workSwitch, errorSwitch, binarySwitch, labelSwitch, hexSwitch;
   bool errorFileOpen, listingFileOpen, includeActive;
@@ -177,7 +200,7 @@ struct AssemblerState {
 
   InstructionEntry instructionTable[MAX_INSTRUCTIONS + 1];  // 1 to instructionCount
   Symbol symbolTable[MAX_SYMBOLS + 1];                      // 1 to symbolCount
-  CodeCell codeImage[CODE_IMAGE_SIZE + 1];                  // cell k holds location k - 1
+  CodeCell codeImage[EXTENDED_IMAGE_SIZE + 1];              // cell k holds location k - 1
 
   TextInputFile sourceFile, includeFile;
   TextOutputFile errorFile, listingFile, objectFile, hexDumpFile;
@@ -194,6 +217,8 @@ struct AssemblerState {
   ConsoleBookkeeping console;
   EnvironmentCursor environment;
   ExitRoad exitRoad;
+  ExtendedState extended;   // the extended language's names and waiting expressions
+  CodePlacement placement;  // --extended only
 };
 
 extern AssemblerState state;  // the one record of the process

@@ -18,7 +18,7 @@ uint8_t registerPlaceFile(std::string_view name) {
 
 SourcePlace reportPlace() {
   int cell = state.places.reportCell;
-  if (cell >= 1 && cell <= CODE_IMAGE_SIZE) return state.places.cell[cell];
+  if (cell >= 1 && cell <= EXTENDED_IMAGE_SIZE) return state.places.cell[cell];
   return state.places.current;
 }
 

@@ -56,6 +56,19 @@ void putCellSection(ListingBlock& block) {
   }
 }
 
+// Under --extended: the stored cells alone, each numbered as its location plus 1.
+void putStoredCellSection(ListingBlock& block) {
+  for (int number = 1; number <= EXTENDED_IMAGE_SIZE; ++number) {
+    if (!state.placement.stored[number]) continue;
+    const CodeCell& cell = state.codeImage[number];
+    char* p = putFourColumnNumber(makeRoomForLine(block), number);
+    p[0] = ' ';
+    p[1] = cell.bytes[0];
+    p[2] = cell.bytes[1];
+    block.end = putLineEnd(p + 1 + cell.length);
+  }
+}
+
 // Quirk: the position is the entry's raw value, so a constant shows as its negated
 // value and an undefined label as -999.
 void putSymbolLine(ListingBlock& block, const Symbol& symbol) {
@@ -121,7 +134,13 @@ void checkLabels() {
     state.labelFileOpen =
         reportFileError(createTextOutput(state.labelFile, textView(state.labelFileName)));
     if (state.labelFileOpen) outputStarted(LABEL_LISTING);
-    if (state.labelFileOpen) putCellSection(block);
+    if (state.labelFileOpen) {
+      if (state.extendedSwitch) {
+        putStoredCellSection(block);
+      } else {
+        putCellSection(block);
+      }
+    }
   }
   for (int i = 1; i <= state.symbolCount; ++i) {
     const Symbol& symbol = state.symbolTable[i];

@@ -11,6 +11,7 @@
 #include "instrset/instruction_set.h"
 #include "statements/expressions.h"
 #include "statements/line_assembly.h"
+#include "statements/placement.h"
 #include "statements/strict_checks.h"
 #include "statements/symbol_table.h"
 
@@ -226,5 +227,9 @@ void assembleDataStatement(const LexedLine& lexed, const Statement& statement,
   bool stored = state.errorCount == errorsBefore && roomInCodeImage(read.bytes.count);
   static const DataBytes NOTHING{};
   listDataStatement(fields, labelled, raw, read, stored ? read.bytes : NOTHING);
-  if (stored) storeData(read.bytes);
+  if (stored) {
+    storeData(read.bytes);
+  } else if (state.extendedSwitch) {
+    skipRefusedCells(read.bytes.count);
+  }
 }

@@ -12,6 +12,7 @@
 #include "statements/data_statement.h"
 #include "statements/encoding.h"
 #include "statements/expressions.h"
+#include "statements/placement.h"
 #include "statements/statement.h"
 #include "statements/strict_checks.h"
 #include "statements/symbol_table.h"
@@ -166,15 +167,19 @@ void storeCell(CodeCell& cell, const FieldText& text) {
   cell.length = text.length < 2 ? text.length : 2;
 }
 
-void storeCells(const EncodedInstruction& code) {
+bool storeCells(const EncodedInstruction& code) {
   int cells = isEmpty(code.operand) ? 1 : 2;
-  if (!roomInCodeImage(cells)) return;
+  if (!roomInCodeImage(cells)) {
+    if (state.extendedSwitch) skipRefusedCells(cells);
+    return false;
+  }
   storeCell(state.codeImage[++state.locationCounter], code.opcode);
   noteCellPlace(state.locationCounter);
   if (cells == 2) {
     storeCell(state.codeImage[++state.locationCounter], code.operand);
     noteCellPlace(state.locationCounter);
   }
+  return true;
 }
 
 void instructionLine(FieldList& fields, const Statement& statement, const SourceLine& s) {
@@ -183,7 +188,8 @@ void instructionLine(FieldList& fields, const Statement& statement, const Source
   bool encoded = encodeInstruction(fields, statement, code);
   listInstructionLine(fields, code, threeOrMoreFields, s);
   if (encoded) {
-    storeCells(code);
+    int cell = state.locationCounter + 1;
+    if (storeCells(code) && state.extendedSwitch) notePlacedInstruction(fields, cell);
     return;
   }
   reportError("Syntax error>>> ", s.raw);
@@ -210,6 +216,11 @@ void instructionLine(FieldList& fields, const Statement& statement, const Source
     case StatementKind::ORIGIN:
       checkStatementFields(lexed, statement, s.raw);
       checkDirectiveComplete(lexed, s.raw);
+      if (state.extendedSwitch) {
+        placeOrigin(fields.field[2]);
+        listDirectiveLine(fields, s, false);
+        break;
+      }
       // Quirk: ORG only says where the object output begins; the code stays at 0.
       state.originAddress = static_cast<int16_t>(hexConstantValue(textView(fields.field[2])));
       checkOrigin(state.originAddress, fields.field[2]);
@@ -232,9 +243,14 @@ void instructionLine(FieldList& fields, const Statement& statement, const Source
 }  // namespace
 
 // Cells past the end of the code image are never written: the statement that does
-// not fit is dropped, and the first such statement is reported.
+// not fit is dropped, and the first such statement is reported. Under --extended the
+// image holds 000 to FFF, and a statement over stored bytes is refused too.
 bool roomInCodeImage(int cells) {
-  if (state.locationCounter + cells <= CODE_IMAGE_SIZE) return true;
+  if (!state.extendedSwitch) {
+    if (state.locationCounter + cells <= CODE_IMAGE_SIZE) return true;
+  } else if (state.locationCounter + cells <= EXTENDED_IMAGE_SIZE) {
+    return claimPlacedCells(cells);
+  }
   if (!state.codeImageOverflowReported) {
     state.codeImageOverflowReported = true;
     reportError("Program too large for code image");
