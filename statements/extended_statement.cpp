@@ -143,6 +143,30 @@ bool isJump(const FieldText& mnemonic) {
   return textView(mnemonic) == "JMP" || textView(mnemonic) == "CALL";
 }
 
+// The entry of the text when it is one name alone, or 0.
+int singleName(std::string_view text) {
+  ExtendedToken first = scanToken(text, 0, state.extended.decimalNumbers);
+  if (first.kind != TokenKind::NAME) return 0;
+  if (scanToken(text, first.end, false).kind != TokenKind::END) return 0;
+  FieldText name = makeText<FIELD_LENGTH>(text.substr(first.start, first.end - first.start));
+  for (uint16_t i = 0; i < name.length; ++i) name.bytes[i] = upperCaseChar(name.bytes[i]);
+  return findExtendedName(name);
+}
+
+constexpr int LEGACY_REFERENCES = 100;  // the entries that a cell of the old form names
+
+// A label alone waits as well, so that its cell shows the reference as the program's
+// own language has it; the second phase settles it by the same rules.
+bool waits(const ExtendedValue& v, int name) {
+  return !v.known || (name != 0 && extendedSymbol(name).kind == NameKind::LABEL);
+}
+
+CodeCell waitingCell(int name) {
+  CodeCell cell = WAITING_CELL;
+  if (name >= 1 && name <= LEGACY_REFERENCES) cell.bytes[1] = static_cast<char>(32 + name);
+  return cell;
+}
+
 // The operand cell of a value: its byte now, or the waiting cell.
 void encodeValue(WaitingUse use, std::string_view text, EncodedInstruction& result) {
   int32_t location = state.locationCounter;
@@ -151,8 +175,9 @@ void encodeValue(WaitingUse use, std::string_view text, EncodedInstruction& resu
     setText(result.operand, "00");
     return;
   }
-  if (!v.known) {
-    setText(result.operand, textView(WAITING_CELL));
+  int name = singleName(text);
+  if (waits(v, name)) {
+    setText(result.operand, textView(waitingCell(name)));
     addWaiting(use, location + 2, location, text);
     return;
   }
@@ -300,9 +325,10 @@ bool extendedDataItem(std::string_view item, int32_t statementLocation, int cell
   ExpressionContext context{statementLocation, state.extended.decimalNumbers, UnknownNames::WAIT};
   ExtendedValue v{};
   if (!evaluateExtendedExpression(item, context, v)) return false;
-  if (!v.known) {
-    out = WAITING_CELL;
-    LineText text = normalizedOperand(item);
+  LineText text = normalizedOperand(item);
+  int name = singleName(textView(text));
+  if (waits(v, name)) {
+    out = waitingCell(name);
     return addWaiting(WaitingUse::DATA, cell, statementLocation, textView(text));
   }
   int32_t errorsBefore = state.errorCount;

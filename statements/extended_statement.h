@@ -14,8 +14,10 @@
 #include "statements/extended_expressions.h"
 
 // The cell of a value that waits for the second phase, in the code image and the
-// listing until then.
-constexpr CodeCell WAITING_CELL{2, {'^', '?'}};
+// listing until then: "^" and the character of code 32 + the entry of the one label
+// it names, as in the program's own language, where that entry is 1 to 100; for any
+// other expression "^" and a blank.
+constexpr CodeCell WAITING_CELL{2, {'^', ' '}};
 
 // Where the code part of a line ends: its first ";" outside quotes, from `from` on.
 std::size_t extendedCodeEnd(std::string_view raw, std::size_t from);
