@@ -12,6 +12,7 @@
 #include "statements/data_statement.h"
 #include "statements/encoding.h"
 #include "statements/expressions.h"
+#include "statements/extended_statement.h"
 #include "statements/placement.h"
 #include "statements/statement.h"
 #include "statements/strict_checks.h"
@@ -195,6 +196,71 @@ void instructionLine(FieldList& fields, const Statement& statement, const Source
   reportError("Syntax error>>> ", s.raw);
 }
 
+// Under --extended: the statement's fields as the extended rules read them, listed
+// as the program's own language lists its fields: the label, the mnemonic, the
+// operand up to and with its "#", and the immediate.
+void extendedInstructionLine(const ExtendedStatement& statement, const LexedLine& lexed,
+                             const SourceLine& s) {
+  FieldList shown{};
+  bool labelled = statement.mnemonicField == 2;
+  if (labelled) {
+    shown.field[1] = lexed.fields.field[1];
+    defineStatementLabel(statement.label, statement.kind == ExtendedKind::LABEL);
+  }
+  const FieldText& mnemonic = lexed.fields.field[statement.mnemonicField];
+  shown.field[statement.mnemonicField] = mnemonic;
+  EncodedInstruction code{};
+  if (statement.kind == ExtendedKind::LABEL) {
+    listInstructionLine(shown, code, false, s);  // it takes the next byte's location
+    return;
+  }
+  int mark = waitingMark();
+  LineText operand = normalizedOperand(statement.operand);
+  bool encoded = encodeExtendedInstruction(mnemonic, *statement.mnemonic, textView(operand), code,
+                                           shown, statement.mnemonicField + 1);
+  // As in the program's own language, a line of three fields or more (a label, the
+  // mnemonic and an operand) puts its first field in the label column.
+  listInstructionLine(shown, code, labelled && !statement.operand.empty(), s);
+  int cell = state.locationCounter + 1;
+  bool stored = encoded && storeCells(code);
+  settleStatement(mark, stored);
+  if (stored) notePlacedInstruction(shown, cell);
+  if (!encoded) reportError("Syntax error>>> ", s.raw);
+}
+
+// The extended language: its own reading of the fields, on the same line path.
+void assembleExtendedStatement(const LexedLine& lexed, SourceLine& s, const LineText& line) {
+  ExtendedStatement statement = readExtendedStatement(lexed, s.raw);
+  s.comment = statement.codeEnd < s.raw.size() ? s.raw.substr(statement.codeEnd, COMMENT_LENGTH)
+                                               : std::string_view{};
+  const FieldList& fields = lexed.fields;
+  switch (statement.kind) {
+    case ExtendedKind::CONSTANT: {
+      defineNamedConstant(statement.name, statement.operand);
+      FieldList shown = fields;  // the value as it was read, blanks and all
+      shown.field[3] = makeText<FIELD_LENGTH>(textView(normalizedOperand(statement.operand)));
+      listDirectiveLine(shown, s, true);
+      break;
+    }
+    case ExtendedKind::ORIGIN:
+      placeOrigin(makeText<FIELD_LENGTH>(textView(normalizedOperand(statement.operand))));
+      moveLoneLabels(state.locationCounter);
+      listDirectiveLine(fields, s, false);
+      break;
+    case ExtendedKind::RADIX:
+      setRadix(statement.operand);
+      listDirectiveLine(fields, s, false);
+      break;
+    case ExtendedKind::INCLUDE: includeFileLine(fields); break;
+    case ExtendedKind::DATA:
+      assembleDataStatement(
+          lexed, Statement{StatementKind::DATA, statement.mnemonicField, statement.mnemonic}, line);
+      break;
+    case ExtendedKind::INSTRUCTION:
+    case ExtendedKind::LABEL: extendedInstructionLine(statement, lexed, s); break;
+  }
+}
+
 // The lexer says where the comment begins; its fields are those of the code part.
 // What the statement is, is decided here, once.
 [[gnu::noinline]] void assembleStatement(const LineText& line) {
@@ -203,6 +269,10 @@ void instructionLine(FieldList& fields, const Statement& statement, const Source
   lexSourceLine(line, lexed);
   if (lexed.comment < s.raw.size()) s.comment = s.raw.substr(lexed.comment, COMMENT_LENGTH);
   ++state.lineCounter;
+  if (state.extendedSwitch) {
+    assembleExtendedStatement(lexed, s, line);
+    return;
+  }
   FieldList& fields = lexed.fields;
   Statement statement = classifyStatement(fields);
   switch (statement.kind) {

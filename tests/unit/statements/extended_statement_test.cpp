@@ -98,8 +98,8 @@ TEST_F(ExtendedStatements, OperandsFormsAndTheirBytes) {
       {"JMP", "1000h", true, "04 00", "Jump target beyond 0FFF >>> 1000H    Line 1\n"},
       {"JMP", "LATER", true, "04 ^$", ""},
       {"JMP", "LATER+1", true, "04 ^ ", ""},
-      {"JMP", "", false, "04 ", ""},
-      {"MOV", "A,#", false, "23 ", ""},
+      {"JMP", "", false, "04 ", "Operand missing from expression >>>     Line 1\n"},
+      {"MOV", "A,#", false, "23 ", "Operand missing from expression >>> A,#    Line 1\n"},
       {"MOV", "A,R0,", false, " ", "Syntax error >>>A,R0,    Line 1\n"},
       {"RET", "5", false, " ", "Syntax error >>>5    Line 1\n"},
   };
@@ -148,7 +148,9 @@ TEST_F(ExtendedStatements, WaitingValuesSettleAtTheirStatements) {
   defineExtendedLabel(name("NOTSTORED"), 0);
   EXPECT_EQ(4, state.extended.waitingCount);
   state.lineCounter = 9;
-  resolveWaitingExpressions();
+  EXPECT_TRUE(everyNameDefined());
+  resolveWaitingConstants();
+  resolveWaitingCells();
   EXPECT_EQ(
       "Conditional jump at 00FE cannot reach destination    Line 1\n"
       "Immediate value from a label in another page, take LOW() >>> FAR    Line 2\n",
