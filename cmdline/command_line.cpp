@@ -1,5 +1,6 @@
 #include "cmdline/command_line.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "base/assembler_state.h"
@@ -131,6 +132,9 @@ const char* const HELP[] = {
     "  --gnu-errors  also write every report to standard error as",
     "                FILE:LINE: error: TEXT, for editors to jump to",
     "  --extended    read the extended language (see tavir(1))",
+    "  --instruction-set=FILE",
+    "                assemble with the instruction set FILE and no other",
+    "                (without it INSTR.SET is searched for as always)",
     "  --help        show this help and exit",
     "  --version     show the version and exit",
     "",
@@ -142,9 +146,10 @@ const char* const HELP[] = {
 const ProgramDescription TAVIR = {"tavir", TAVIR_VERSION, HELP, sizeof HELP / sizeof HELP[0]};
 
 const LongOption LONG_OPTIONS[] = {
-    {"--strict", &state.strictSwitch},
-    {"--gnu-errors", &state.gnuErrorsSwitch},
-    {"--extended", &state.extendedSwitch},
+    {"--strict", &state.strictSwitch, nullptr},
+    {"--gnu-errors", &state.gnuErrorsSwitch, nullptr},
+    {"--extended", &state.extendedSwitch, nullptr},
+    {"--instruction-set", nullptr, &state.instructionSetFileName},
 };
 
 void createTemporaryListing() {
@@ -168,15 +173,24 @@ void parseCommandLine() {
   // a bad switch before --gnu-errors goes to standard error too.
   for (int i = 1; i <= parameterCount(); ++i) {
     std::string_view typed = parameterText(i);
-    if (isLongOption(typed)) takeLongOption(typed, LONG_OPTIONS, std::size(LONG_OPTIONS));
+    if (isLongOption(typed))
+      i += std::max(takeLongOption(i, LONG_OPTIONS, std::size(LONG_OPTIONS)), 1) - 1;
   }
+  // The named set is an input: no output may be written over it.
+  if (!isEmpty(state.instructionSetFileName))
+    protectInputFile(textView(state.instructionSetFileName));
   if (nextParameter(0) > parameterCount()) printUsage();
   bool anyParameter = false;
   for (int i = nextParameter(0); i <= parameterCount(); i = nextParameter(i)) {
     anyParameter = true;
     std::string_view typed = parameterText(i);
-    if (isLongOption(typed) && takeLongOption(typed, LONG_OPTIONS, std::size(LONG_OPTIONS)))
-      continue;
+    if (isLongOption(typed)) {
+      int taken = takeLongOption(i, LONG_OPTIONS, std::size(LONG_OPTIONS));
+      if (taken != 0) {
+        i += taken - 1;  // past its value
+        continue;
+      }
+    }
     FixedText<255> upper = upperCase(typed);
     std::string_view p = textView(upper);
     if (p.size() == 2 && beginsWithSwitchCharacter(p)) {

@@ -139,6 +139,34 @@ TEST_F(CommandLine, SwitchesInEitherFormAndCase) {
   EXPECT_TRUE(fs::exists("PROG.ERR"));
 }
 
+// The set's name in either long-option form, wherever it stands; without a value it
+// is a bad parameter, and the word after it is then the source.
+TEST_F(CommandLine, InstructionSetTakesItsValueInEitherForm) {
+  struct Row {
+    std::vector<std::string> words;
+    const char* set;
+    const char* source;
+    bool refused;
+  } rows[] = {
+      {{"--instruction-set=sets/U.SET", "prog"}, "sets/U.SET", "PROG.ASM", false},
+      {{"prog", "--instruction-set", "my.set"}, "my.set", "PROG.ASM", false},
+      {{"--instruction-set", "my.set", "prog", "--strict"}, "my.set", "PROG.ASM", false},
+      {{"prog", "--instruction-set"}, "", "PROG.ASM", true},
+      {{"--instruction-set=", "prog"}, "", "PROG.ASM", true},
+      {{"--instruction-setx=a", "prog"}, "", "PROG.ASM", true},
+  };
+  for (const Row& row : rows) {
+    initialiseState();
+    capturedScreen.clear();
+    parse(row.words);
+    EXPECT_EQ(row.set, textView(state.instructionSetFileName)) << row.words[0];
+    EXPECT_EQ(row.source, textView(state.sourceFileName)) << row.words[0];
+    EXPECT_EQ(row.refused,
+              capturedScreen.find("Error in command line parameter") != std::string::npos)
+        << row.words[0];
+  }
+}
+
 TEST_F(CommandLine, ImageAndObjectAlwaysTakeTheSourceName) {
   parse({"prog", "-b", "my.bin"});
   EXPECT_TRUE(state.binarySwitch);
