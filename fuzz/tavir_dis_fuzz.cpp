@@ -103,7 +103,7 @@ void roundTrip(const std::vector<uint8_t>& input, const std::string& scratch) {
   writeFile("INSTR.SET", set.data(), set.size());
 
   static ProgramImage expected;
-  ImageReading reading = readProgramImage(image, size, expected);
+  ImageReading reading = readProgramImage(image, size, expected, CODE_IMAGE_SIZE);
   int at = 0;
   if (entry && expected.length > 0) at = (input[1] * 256 + input[2]) % expected.length;
   char address[8];
