@@ -2,6 +2,7 @@
 
 #include "base/assembler_state.h"
 #include "base/diagnostics.h"
+#include "platform/process.h"
 
 bool openTextForReading(TextInputFile& file, std::string_view name) {
   FileName cut = makeText<MAX_FILE_NAME>(name);
@@ -28,7 +29,24 @@ const FileName& unfinishedOutputName(UnfinishedOutput output) {
   return state.binaryFileName;
 }
 
+// Each output's number among the files that a signal removes: its bit's place.
+int signalMark(UnfinishedOutput output) {
+  int mark = 0;
+  while ((1u << mark) != output) ++mark;
+  return mark;
+}
+
 }  // namespace
+
+void outputStarted(UnfinishedOutput output) {
+  state.unfinishedOutputs |= output;
+  removeOnSignal(signalMark(output), textView(unfinishedOutputName(output)));
+}
+
+void outputFinished(UnfinishedOutput output) {
+  state.unfinishedOutputs &= static_cast<uint8_t>(~output);
+  keepOnSignal(signalMark(output));
+}
 
 void removeUnfinishedOutput(UnfinishedOutput output) {
   if ((state.unfinishedOutputs & output) == 0) return;

@@ -50,10 +50,9 @@ enum UnfinishedOutput : uint8_t {
   HEX_DUMP = 16,
   BINARY_IMAGE = 32,
 };
-inline void outputStarted(UnfinishedOutput output) { state.unfinishedOutputs |= output; }
-inline void outputFinished(UnfinishedOutput output) {
-  state.unfinishedOutputs &= static_cast<uint8_t>(~output);
-}
+// A signal removes an output from its start to its finish as well.
+void outputStarted(UnfinishedOutput output);
+void outputFinished(UnfinishedOutput output);
 // Removes the one output, if still marked (a failure to remove it changes nothing).
 void removeUnfinishedOutput(UnfinishedOutput output);
 // Closes the handles of the unfinished outputs and removes them all: the run is

@@ -5,6 +5,7 @@
 #include "base/diagnostics.h"
 #include "base/text_helpers.h"
 #include "platform/console.h"
+#include "platform/process.h"
 
 void askIfKeyWaiting() {
   if (!keyWaiting()) return;
@@ -30,6 +31,7 @@ void abortAssembly() {
   installExitHandler(state.previousExitHandler);
   if (state.includeActive) checkFileOperation(closeTextInput(state.includeFile));
   if (state.errorFileOpen) checkFileOperation(closeTextOutput(state.errorFile));
+  errorListingClosed();
   if (state.listingFileOpen) checkFileOperation(closeTextOutput(state.listingFile));
   if (state.hexDumpFileOpen) checkFileOperation(closeTextOutput(state.hexDumpFile));
   if (state.workSwitch) {
@@ -46,8 +48,20 @@ void closeOnExit() {
   installExitHandler(state.previousExitHandler);
   // Closing again what a failed work-file step already closed has no effect.
   if (state.errorFileOpen) closeTextOutput(state.errorFile);
+  errorListingClosed();
   if (state.listingFileOpen) closeTextOutput(state.listingFile);
   removeUnfinishedOutputs();
 }
 
 void installCloseOnExit() { state.previousExitHandler = installExitHandler(closeOnExit); }
+
+namespace {
+
+// Beside the outputs' own numbers (their bits' places, base/checked_files.cpp).
+constexpr int ERROR_LISTING_MARK = 6;
+
+}  // namespace
+
+void errorListingCreated() { removeOnSignal(ERROR_LISTING_MARK, textView(state.errorFileName)); }
+
+void errorListingClosed() { keepOnSignal(ERROR_LISTING_MARK); }

@@ -190,5 +190,6 @@ void parseCommandLine() {
   if (state.errorSwitch) {
     state.errorFileOpen =
         reportFileError(createTextOutput(state.errorFile, textView(state.errorFileName)));
+    if (state.errorFileOpen) errorListingCreated();
   }
 }

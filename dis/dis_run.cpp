@@ -38,6 +38,9 @@ const char* const HELP[] = {
 const ProgramDescription TAVIR_DIS = {"tavir-dis", TAVIR_VERSION, HELP,
                                       sizeof HELP / sizeof HELP[0]};
 
+// The source being written is removed by a signal until it is whole.
+constexpr int SOURCE_MARK = 0;
+
 // An Intel HEX file of a whole image in one-byte records is under 30 K.
 constexpr std::size_t IMAGE_FILE_CAPACITY = 256 * 1024;
 
@@ -218,14 +221,18 @@ int writeOutput(const DisOptions& options, const FixedText<255>& setName) {
   protectInstructionSet();
   TextOutputFile file{};
   int code = createTextOutput(file, options.sourceName);
+  bool created = code == 0;
+  if (created) removeOnSignal(SOURCE_MARK, options.sourceName);
   if (code == 0) code = writeText(file, text);
   int closing = closeTextOutput(file);
   if (code == 0) code = closing;
   if (code != 0) {
     say("cannot write ", options.sourceName, ": ", textView(fileErrorText(code)));
-    return DIS_NO_OUTPUT;
+    // A source cut short is not left behind as if it were whole.
+    if (created) removeUnfinishedFile(options.sourceName);
   }
-  return DIS_DONE;
+  keepOnSignal(SOURCE_MARK);
+  return code == 0 ? DIS_DONE : DIS_NO_OUTPUT;
 }
 
 }  // namespace
