@@ -39,17 +39,17 @@ int signalMark(UnfinishedOutput output) {
 }  // namespace
 
 void outputStarted(UnfinishedOutput output) {
-  state.unfinishedOutputs |= output;
+  state.exitRoad.unfinishedOutputs |= output;
   removeOnSignal(signalMark(output), textView(unfinishedOutputName(output)));
 }
 
 void outputFinished(UnfinishedOutput output) {
-  state.unfinishedOutputs &= static_cast<uint8_t>(~output);
+  state.exitRoad.unfinishedOutputs &= static_cast<uint8_t>(~output);
   keepOnSignal(signalMark(output));
 }
 
 void removeUnfinishedOutput(UnfinishedOutput output) {
-  if ((state.unfinishedOutputs & output) == 0) return;
+  if ((state.exitRoad.unfinishedOutputs & output) == 0) return;
   outputFinished(output);
   std::string_view name = textView(unfinishedOutputName(output));
   // An output given the error listing's file leaves it to the error listing, which
@@ -59,7 +59,7 @@ void removeUnfinishedOutput(UnfinishedOutput output) {
 }
 
 void removeUnfinishedOutputs() {
-  uint8_t unfinished = state.unfinishedOutputs;
+  uint8_t unfinished = state.exitRoad.unfinishedOutputs;
   if (unfinished == 0) return;
   // The listing handle holds the temporary listing or the work file; the image's
   // handle is its writer's own and closed there.

@@ -28,7 +28,7 @@ void askIfKeyWaiting() {
 }
 
 void abortAssembly() {
-  installExitHandler(state.previousExitHandler);
+  installExitHandler(state.exitRoad.previousHandler);
   if (state.includeActive) checkFileOperation(closeTextInput(state.includeFile));
   if (state.errorFileOpen) checkFileOperation(closeTextOutput(state.errorFile));
   errorListingClosed();
@@ -45,7 +45,7 @@ void abortAssembly() {
 }
 
 void closeOnExit() {
-  installExitHandler(state.previousExitHandler);
+  installExitHandler(state.exitRoad.previousHandler);
   // Closing again what a failed work-file step already closed has no effect.
   if (state.errorFileOpen) closeTextOutput(state.errorFile);
   errorListingClosed();
@@ -53,7 +53,7 @@ void closeOnExit() {
   removeUnfinishedOutputs();
 }
 
-void installCloseOnExit() { state.previousExitHandler = installExitHandler(closeOnExit); }
+void installCloseOnExit() { state.exitRoad.previousHandler = installExitHandler(closeOnExit); }
 
 namespace {
 

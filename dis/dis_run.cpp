@@ -171,19 +171,11 @@ int readSet(const DisOptions& options, FixedText<255>& name) {
   }
   TextInputFile file{};
   int code = openTextInput(file, textView(name));
-  state.instructionCount = 0;
-  bool full = false;
-  while (code == 0) {
-    LineText line{};
-    std::size_t length = 0;
-    bool atEnd = false;
-    code = readTextLineUnlessAtEnd(file, line.bytes, MAX_LINE, length, atEnd);
-    if (code != 0 || atEnd) break;
-    line.length = static_cast<uint16_t>(length);
-    if (!full && !addInstructionEntry(textView(line))) {
+  if (code == 0) {
+    SetReading reading = readInstructionSet(file);
+    code = reading.code;
+    if (reading.full)
       say("instruction set ", textView(name), " has more than 250 entries; the rest are ignored");
-      full = true;
-    }
   }
   int closing = closeTextInput(file);
   if (code == 0) code = closing;
@@ -191,7 +183,6 @@ int readSet(const DisOptions& options, FixedText<255>& name) {
     say("cannot read instruction set ", textView(name), ": ", textView(fileErrorText(code)));
     return DIS_BAD_SET;
   }
-  indexInstructionTable();
   return DIS_DONE;
 }
 

@@ -9,23 +9,23 @@ namespace {
 FixedText<255> takeEnvironmentString() {
   std::string_view text;
   FixedText<255> result{};
-  if (environmentString(state.environmentPosition, text)) setText(result, text);
-  ++state.environmentPosition;
+  if (environmentString(state.environment.position, text)) setText(result, text);
+  ++state.environment.position;
   std::string_view unused;
-  state.environmentEnded = !environmentString(state.environmentPosition, unused);
+  state.environment.ended = !environmentString(state.environment.position, unused);
   return result;
 }
 
 // The first string (the reader starts again), and each one after it.
 FixedText<255> firstEnvironmentString() {
-  state.environmentPosition = 0;
+  state.environment.position = 0;
   return takeEnvironmentString();
 }
 
 FixedText<255> nextEnvironmentString() { return takeEnvironmentString(); }
 
 // True once the string just returned was the last one.
-bool endOfEnvironment() { return state.environmentEnded; }
+bool endOfEnvironment() { return state.environment.ended; }
 
 }  // namespace
 

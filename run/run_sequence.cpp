@@ -46,7 +46,7 @@ void assembleSource() {
     countPhysicalLine(state.includeActive);
     assembleLine(line);
   }
-  state.currentPlace = SourcePlace{};  // the second phase reports at the cells' places
+  state.places.current = SourcePlace{};  // the second phase reports at the cells' places
   checkFileOperation(closeTextInput(state.sourceFile));
   finishAssembly();
   if (state.errorFileOpen) {

@@ -10,6 +10,7 @@
 #include "instrset/instruction_set.h"
 #include "statements/expressions.h"
 #include "statements/line_assembly.h"
+#include "statements/placement.h"
 #include "statements/strict_checks.h"
 #include "statements/symbol_table.h"
 
@@ -108,8 +109,8 @@ bool readsAsByte(std::string_view item) {
 void noteReferenceLine(const CodeCell& cell) {
   int symbol = referencedSymbol(cell);
   if (symbol != 0 && state.symbolTable[symbol].value == UNRESOLVED &&
-      state.dataReferenceLine[symbol] == 0)
-    state.dataReferenceLine[symbol] = state.lineCounter;
+      state.data.referenceLine[symbol] == 0)
+    state.data.referenceLine[symbol] = state.lineCounter;
 }
 
 // An item that is no text: upper-cased as the code part of a line, then evaluated.
@@ -223,17 +224,21 @@ void storeData(const DataBytes& bytes) {
   for (int k = 0; k < bytes.count; ++k) {
     int cell = ++state.locationCounter;
     state.codeImage[cell] = bytes.cell[k];
-    state.dataCell[cell] = true;
+    state.data.cell[cell] = true;
     noteCellPlace(cell);
   }
-  if (bytes.count != 0) state.dataStored = true;
+  if (bytes.count != 0) state.data.stored = true;
 }
 
 }  // namespace
 
-bool isDeclaredDataStatement(const FieldList& fields) {
-  if (isDataMnemonic(fields.field[1])) return true;
-  return isDataMnemonic(fields.field[2]) && findMnemonic(fields.field[1]).first == 0;
+bool isDataStatement(const FieldList& fields) {
+  return isDataStatement(findMnemonic(fields.field[1]), fields);
+}
+
+bool isDataStatement(const MnemonicRecord& first, const FieldList& fields) {
+  if (first.first != 0) return isDataMnemonic(first);
+  return isDataMnemonic(fields.field[2]);
 }
 
 void assembleDataStatement(const FieldList& fields, const LineText& line) {
@@ -248,5 +253,9 @@ void assembleDataStatement(const FieldList& fields, const LineText& line) {
   bool stored = state.errorCount == errorsBefore && roomInCodeImage(items.bytes.count);
   static const DataBytes NOTHING{};
   listDataStatement(fields, labelled, raw, items, stored ? items.bytes : NOTHING);
-  if (stored) storeData(items.bytes);
+  if (stored) {
+    storeData(items.bytes);
+  } else if (state.extendedSwitch) {
+    skipRefusedCells(items.bytes.count);
+  }
 }

@@ -11,3 +11,5 @@ struct EncodedInstruction {
 
 // True when the statement gives cells to store. The fields are changed in place.
 bool encodeInstruction(FieldList& fields, EncodedInstruction& result);
+// The same, given the index record of field 1 (findMnemonic), looked up once.
+bool encodeInstruction(FieldList& fields, const MnemonicRecord& first, EncodedInstruction& result);

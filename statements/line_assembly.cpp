@@ -9,9 +9,11 @@
 #include "base/run_control.h"
 #include "base/source_places.h"
 #include "instrset/field_splitter.h"
+#include "instrset/instruction_set.h"
 #include "statements/data_statement.h"
 #include "statements/encoding.h"
 #include "statements/expressions.h"
+#include "statements/placement.h"
 #include "statements/strict_checks.h"
 #include "statements/symbol_table.h"
 
@@ -150,8 +152,8 @@ void includeFileLine(const FieldList& fields) {
   }
   protectInputFile(name);
   state.includeActive = true;
-  state.includePlaceFile = registerPlaceFile(name);
-  state.includeLinesRead = 0;
+  state.places.includeFile = registerPlaceFile(name);
+  state.places.includeLinesRead = 0;
   if (!state.listingFileOpen) return;
   ListingLine line;
   char* p = putText(putLineNumber(line.text), "        >>>Including file: ");
@@ -165,24 +167,29 @@ void storeCell(CodeCell& cell, const FieldText& text) {
   cell.length = text.length < 2 ? text.length : 2;
 }
 
-void storeCells(const EncodedInstruction& code) {
+bool storeCells(const EncodedInstruction& code) {
   int cells = isEmpty(code.operand) ? 1 : 2;
-  if (!roomInCodeImage(cells)) return;
+  if (!roomInCodeImage(cells)) {
+    if (state.extendedSwitch) skipRefusedCells(cells);
+    return false;
+  }
   storeCell(state.codeImage[++state.locationCounter], code.opcode);
   noteCellPlace(state.locationCounter);
   if (cells == 2) {
     storeCell(state.codeImage[++state.locationCounter], code.operand);
     noteCellPlace(state.locationCounter);
   }
+  return true;
 }
 
-void instructionLine(FieldList& fields, const SourceLine& s) {
+void instructionLine(FieldList& fields, const MnemonicRecord& first, const SourceLine& s) {
   bool threeOrMoreFields = !isEmpty(fields.field[3]);
   EncodedInstruction code;
-  bool encoded = encodeInstruction(fields, code);
+  bool encoded = encodeInstruction(fields, first, code);
   listInstructionLine(fields, code, threeOrMoreFields, s);
   if (encoded) {
-    storeCells(code);
+    int cell = state.locationCounter + 1;
+    if (storeCells(code) && state.extendedSwitch) notePlacedInstruction(fields, cell);
     return;
   }
   reportError("Syntax error>>> ", s.raw);
@@ -204,6 +211,10 @@ void instructionLine(FieldList& fields, const SourceLine& s) {
     checkConstantName(fields.field[2]);
     addConstant(textView(fields.field[2]), hexConstantValue(textView(fields.field[3])));
     listDirectiveLine(fields, s, true);
+  } else if (word == "ORG" && state.extendedSwitch) {
+    checkDirectiveComplete(fields, s.raw);
+    placeOrigin(fields.field[2]);
+    listDirectiveLine(fields, s, false);
   } else if (word == "ORG") {
     checkDirectiveComplete(fields, s.raw);
     // Quirk: ORG only says where the object output begins; the code stays at 0.
@@ -212,19 +223,27 @@ void instructionLine(FieldList& fields, const SourceLine& s) {
     listDirectiveLine(fields, s, false);
   } else if (word == "INCLUDE") {
     includeFileLine(fields);
-  } else if (isDataStatement(fields)) {
-    assembleDataStatement(fields, line);
   } else {
-    instructionLine(fields, s);
+    const MnemonicRecord& first = findMnemonic(fields.field[1]);
+    if (isDataStatement(first, fields)) {
+      assembleDataStatement(fields, line);
+    } else {
+      instructionLine(fields, first, s);
+    }
   }
 }
 
 }  // namespace
 
 // Cells past the end of the code image are never written: the statement that does
-// not fit is dropped, and the first such statement is reported.
+// not fit is dropped, and the first such statement is reported. Under --extended the
+// image holds 000 to FFF, and a statement over stored bytes is refused too.
 bool roomInCodeImage(int cells) {
-  if (state.locationCounter + cells <= CODE_IMAGE_SIZE) return true;
+  if (!state.extendedSwitch) {
+    if (state.locationCounter + cells <= CODE_IMAGE_SIZE) return true;
+  } else if (state.locationCounter + cells <= EXTENDED_IMAGE_SIZE) {
+    return claimPlacedCells(cells);
+  }
   if (!state.codeImageOverflowReported) {
     state.codeImageOverflowReported = true;
     reportError("Program too large for code image");

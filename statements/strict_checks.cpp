@@ -38,7 +38,7 @@ void reportTooShort(const FieldText& name) {
 }
 
 void reportDefinedAgain(int index, const FieldText& name) {
-  const SymbolHistory& first = state.symbolHistory[index];
+  const SymbolHistory& first = state.symbolHistories.symbol[index];
   reportError("Name defined again: ",
               textView(nameAndLine(name, ", first in Line ", first.definedStatement)));
   LineText note = makeText<MAX_LINE>(textView(name));
@@ -73,7 +73,7 @@ void checkConstantName(const FieldText& name) {
   reportTooShort(name);
   SymbolLookup known = findSymbol(name);
   if (!known.found) return;
-  const SymbolHistory& first = state.symbolHistory[known.index];
+  const SymbolHistory& first = state.symbolHistories.symbol[known.index];
   if (first.definedStatement != 0) {
     reportDefinedAgain(known.index, name);
   } else {
@@ -85,7 +85,7 @@ void checkConstantName(const FieldText& name) {
 void checkLabelNameStrictly(const FieldText& name) {
   reportTooShort(name);
   SymbolLookup known = findSymbol(name);
-  if (known.found && state.symbolHistory[known.index].definedStatement != 0)
+  if (known.found && state.symbolHistories.symbol[known.index].definedStatement != 0)
     reportDefinedAgain(known.index, name);
 }
 

@@ -47,6 +47,22 @@ def read_hex(data):
     return image
 
 
+def hex_bytes_beyond(data, end):
+    """Whether an Intel HEX file holds a data byte other than 00 at `end` or past it (the
+    fill of the assembler's last record is 00)."""
+    for line in data.decode("ascii").splitlines():
+        line = line.strip()
+        if not line:
+            continue
+        raw = bytes.fromhex(line[1:])
+        count, address, kind = raw[0], raw[1] * 256 + raw[2], raw[3]
+        if kind == 1:
+            break
+        if kind == 0 and any(raw[4 + i] and address + i >= end for i in range(count)):
+            return True
+    return False
+
+
 def looks_like_hex(data):
     return data[:1] == b":" and all(32 <= c < 127 or c in (9, 10, 13, 26) for c in data)
 
@@ -163,7 +179,8 @@ def main():
         images.append((os.path.basename(source), assembled_image(args.tavir, assemble_set, source)))
     # Images too large are the program's to refuse, not to round-trip.
     images = [(n, d, linear) for n, d in images for linear in (False, True)
-              if looks_like_hex(d) or len(d) <= CODE_IMAGE_SIZE]
+              if (not hex_bytes_beyond(d, CODE_IMAGE_SIZE) if looks_like_hex(d)
+                  else len(d) <= CODE_IMAGE_SIZE)]
     if args.random is not None:
         rng = random.Random(args.random)
         for length in range(CODE_IMAGE_SIZE + 1):
