@@ -103,26 +103,15 @@ void indexEntry(int i) {
 }
 
 // ---- loading ----
-bool isBackslash(char c) { return c == '\\'; }
 
 // The directories of the search path, then the program's own folder and the share
 // folder beside it.
 bool findOnPath(FileName& found) {
-  FixedText<255> list = readPathVariable();
-  while (!isEmpty(list)) {
-    std::string_view rest = textView(list);
-    std::size_t semicolon = rest.find(';');
-    std::string_view element = rest.substr(0, semicolon);
-    FileName candidate = makeText<MAX_FILE_NAME>(element);
-    if (element.empty() || !isBackslash(element.back())) appendChar(candidate, '\\');
-    appendText(candidate, INSTRUCTION_SET_NAME);
-    bool exists = fileExists(textView(candidate));
-    if (semicolon == std::string_view::npos) {
-      clearText(list);
-    } else {
-      list = makeText<255>(rest.substr(semicolon + 1));
-    }
-    if (exists) {
+  std::string_view list = readPathVariable();
+  std::string_view folder;
+  while (takePathFolder(list, folder)) {
+    FileName candidate{};
+    if (pathCandidate(folder, INSTRUCTION_SET_NAME, candidate) && fileExists(textView(candidate))) {
       found = candidate;
       return true;
     }
