@@ -29,23 +29,11 @@ const FileName& unfinishedOutputName(UnfinishedOutput output) {
   return state.binaryFileName;
 }
 
-// Each output's number among the files that a signal removes: its bit's place.
-int signalMark(UnfinishedOutput output) {
-  int mark = 0;
-  while ((1u << mark) != output) ++mark;
-  return mark;
-}
-
 }  // namespace
-
-void outputStarted(UnfinishedOutput output) {
-  state.exitRoad.unfinishedOutputs |= output;
-  removeOnSignal(signalMark(output), textView(unfinishedOutputName(output)));
-}
 
 void outputFinished(UnfinishedOutput output) {
   state.exitRoad.unfinishedOutputs &= static_cast<uint8_t>(~output);
-  keepOnSignal(signalMark(output));
+  keepOnSignal(textView(unfinishedOutputName(output)));
 }
 
 void removeUnfinishedOutput(UnfinishedOutput output) {

@@ -50,8 +50,8 @@ enum UnfinishedOutput : uint8_t {
   HEX_DUMP = 16,
   BINARY_IMAGE = 32,
 };
-// A signal removes an output from its start to its finish as well.
-void outputStarted(UnfinishedOutput output);
+inline void outputStarted(UnfinishedOutput output) { state.exitRoad.unfinishedOutputs |= output; }
+// From here on a signal leaves the output, too.
 void outputFinished(UnfinishedOutput output);
 // Removes the one output, if still marked (a failure to remove it changes nothing).
 void removeUnfinishedOutput(UnfinishedOutput output);

@@ -55,13 +55,4 @@ void closeOnExit() {
 
 void installCloseOnExit() { state.exitRoad.previousHandler = installExitHandler(closeOnExit); }
 
-namespace {
-
-// Beside the outputs' own numbers (their bits' places, base/checked_files.cpp).
-constexpr int ERROR_LISTING_MARK = 6;
-
-}  // namespace
-
-void errorListingCreated() { removeOnSignal(ERROR_LISTING_MARK, textView(state.errorFileName)); }
-
-void errorListingClosed() { keepOnSignal(ERROR_LISTING_MARK); }
+void errorListingClosed() { keepOnSignal(textView(state.errorFileName)); }

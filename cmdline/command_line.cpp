@@ -190,6 +190,5 @@ void parseCommandLine() {
   if (state.errorSwitch) {
     state.errorFileOpen =
         reportFileError(createTextOutput(state.errorFile, textView(state.errorFileName)));
-    if (state.errorFileOpen) errorListingCreated();
   }
 }

@@ -38,9 +38,6 @@ const char* const HELP[] = {
 const ProgramDescription TAVIR_DIS = {"tavir-dis", TAVIR_VERSION, HELP,
                                       sizeof HELP / sizeof HELP[0]};
 
-// The source being written is removed by a signal until it is whole.
-constexpr int SOURCE_MARK = 0;
-
 // An Intel HEX file of a whole image in one-byte records is under 30 K.
 constexpr std::size_t IMAGE_FILE_CAPACITY = 256 * 1024;
 
@@ -213,7 +210,6 @@ int writeOutput(const DisOptions& options, const FixedText<255>& setName) {
   TextOutputFile file{};
   int code = createTextOutput(file, options.sourceName);
   bool created = code == 0;
-  if (created) removeOnSignal(SOURCE_MARK, options.sourceName);
   if (code == 0) code = writeText(file, text);
   int closing = closeTextOutput(file);
   if (code == 0) code = closing;
@@ -222,7 +218,7 @@ int writeOutput(const DisOptions& options, const FixedText<255>& setName) {
     // A source cut short is not left behind as if it were whole.
     if (created) removeUnfinishedFile(options.sourceName);
   }
-  keepOnSignal(SOURCE_MARK);
+  keepOnSignal(options.sourceName);
   return code == 0 ? DIS_DONE : DIS_NO_OUTPUT;
 }
 

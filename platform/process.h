@@ -32,14 +32,10 @@ ExitHandler installExitHandler(ExitHandler handler);
 
 // ---- The end by a signal ------------------------------------------------------------
 // A signal that ends the process (SIGINT, SIGTERM, SIGHUP, SIGQUIT or SIGPIPE; on
-// Windows Ctrl-C, Ctrl-Break or the console's closing) removes every file marked
-// here, restores the terminal and ends the process with the signal's own status. A
-// file is removed only while its name still leads to the plain file it led to when it
-// was marked: a device, a FIFO, a link or another file put in its place stays.
-constexpr int SIGNAL_MARKS = 8;
-// Marks the file `name` (just created by this run) under the number `mark`, 0 to
-// SIGNAL_MARKS - 1, in place of what that number marked before. A name that does not
-// lead to a plain file is not marked.
-void removeOnSignal(int mark, std::string_view name);
-// The file is whole (or gone): a signal leaves it.
-void keepOnSignal(int mark);
+// Windows Ctrl-C, Ctrl-Break or the console's closing) restores the terminal, removes
+// every output that this run created as a plain file (platform/files.h) and has not
+// declared kept, and ends the process with the signal's own status. A file is removed
+// only while its name still leads to the plain file that the run created: a device, a
+// FIFO or a link named as an output, or another file put in its place, stays.
+// The output of this name is whole (or gone): a signal leaves it.
+void keepOnSignal(std::string_view name);

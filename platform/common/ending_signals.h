@@ -1,6 +1,9 @@
-// What the end by a signal shares between hosts: the marked files, which the host's
-// handler removes with async-signal-safe calls alone (platform/<host>/signals.cpp).
+// What the end by a signal shares between hosts: the outputs that this run created,
+// which the host's handler removes with async-signal-safe calls alone
+// (platform/<host>/signals.cpp).
 #pragma once
+
+#include <string>
 
 #include "platform/common/host_files.h"
 
@@ -9,11 +12,25 @@
 // first. Signals that the process was started with ignored stay ignored.
 void catchEndingSignals(void (*restoreConsole)() = nullptr);
 
-// Removes every marked file that is still the plain file it was when it was marked.
-// Safe in a signal handler.
+// Before the create of an output at `path` that will be a plain file (one that is,
+// or a name not yet taken), holds the ending signals, so that no signal comes between
+// the output's start and its mark (on Windows the handler's thread waits); true when
+// it did. An output that is a device, a FIFO or a link is never marked, and its
+// create (which may wait for a reader) is not held.
+bool holdEndingSignalsToCreate(const std::string& path);
+// After that create: marks the output, when it was created as a plain file, for
+// removal by a signal until it is declared kept; then lets the signals come.
+void markCreatedOutputAndRelease(const std::string& path, bool created);
+
+// Removes every marked output that is still the plain file that was created. Safe in
+// a signal handler.
 void removeMarkedFiles();
 
 // ---- Supplied by the host (platform/<host>/signals.cpp) ----------------------------
+void holdEndingSignals();
+void releaseEndingSignals();
+// True when `path` names no entry at all (not even a link that leads nowhere).
+bool hostNoEntry(const char* path);
 // The identity of the plain file that `path` itself names (not through a link);
 // false for anything else. Safe in a signal handler.
 bool hostPlainFileIdentity(const char* path, FileIdentity& identity);

@@ -1,10 +1,12 @@
 // The end by a signal on a POSIX host: one handler for every signal that ends the
 // run. It makes async-signal-safe calls only (tcsetattr and write through the
-// console's restore, lstat, unlink, sigaction, raise), on what was prepared before.
+// console's restore, lstat, unlink, sigaction, raise), on what was prepared before;
+// the table of outputs changes only while the signals are held.
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "platform/common/ending_signals.h"
@@ -14,6 +16,13 @@ namespace {
 constexpr int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 
 void (*restoreConsoleAtSignal)() = nullptr;
+
+sigset_t endingSignalSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signalNumber : ENDING_SIGNALS) sigaddset(&set, signalNumber);
+  return set;
+}
 bool caught = false;
 
 // The terminal and the run's unfinished files first, then the signal's usual action,
@@ -39,14 +48,29 @@ void catchEndingSignals(void (*restoreConsole)()) {
   std::memset(&action, 0, sizeof action);
   action.sa_handler = endBySignal;
   // While the handler runs, the other ending signals wait.
-  sigemptyset(&action.sa_mask);
-  for (int signalNumber : ENDING_SIGNALS) sigaddset(&action.sa_mask, signalNumber);
+  action.sa_mask = endingSignalSet();
   for (int signalNumber : ENDING_SIGNALS) {
     struct sigaction before;
     // A signal ignored from the start (nohup, a background job) stays ignored.
     if (sigaction(signalNumber, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
     sigaction(signalNumber, &action, nullptr);
   }
+}
+
+void holdEndingSignals() {
+  sigset_t set = endingSignalSet();
+  sigprocmask(SIG_BLOCK, &set, nullptr);
+}
+
+// A signal that came while they were held is handled here.
+void releaseEndingSignals() {
+  sigset_t set = endingSignalSet();
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+bool hostNoEntry(const char* path) {
+  struct stat info;
+  return lstat(path, &info) != 0 && errno == ENOENT;
 }
 
 bool hostPlainFileIdentity(const char* path, FileIdentity& identity) {

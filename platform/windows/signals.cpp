@@ -15,6 +15,8 @@ constexpr DWORD NOT_PLAIN =
 
 void (*restoreConsoleAtSignal)() = nullptr;
 bool caught = false;
+// Held by the run while it creates and marks an output, and by the handler.
+SRWLOCK outputsLock = SRWLOCK_INIT;
 
 // The identity of the plain disk file that `file` is; false for anything else.
 bool plainFileIdentity(HANDLE file, FileIdentity& identity) {
@@ -41,7 +43,9 @@ BOOL WINAPI endByControlEvent(DWORD event) {
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
       if (restoreConsoleAtSignal != nullptr) restoreConsoleAtSignal();
+      AcquireSRWLockExclusive(&outputsLock);
       removeMarkedFiles();
+      ReleaseSRWLockExclusive(&outputsLock);
       break;
     default: break;
   }
@@ -55,6 +59,16 @@ void catchEndingSignals(void (*restoreConsole)()) {
   if (caught) return;
   caught = true;
   SetConsoleCtrlHandler(endByControlEvent, TRUE);
+}
+
+void holdEndingSignals() { AcquireSRWLockExclusive(&outputsLock); }
+
+void releaseEndingSignals() { ReleaseSRWLockExclusive(&outputsLock); }
+
+bool hostNoEntry(const char* path) {
+  if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) return false;
+  DWORD error = GetLastError();
+  return error == ERROR_FILE_NOT_FOUND;
 }
 
 bool hostPlainFileIdentity(const char* path, FileIdentity& identity) {

@@ -7,8 +7,10 @@ operation): the process must end by that signal, leave every input as it was, ke
 each output that was whole (closed) before it, and remove the temporary listing,
 the error listing while it is open, and every output still being written. Then the
 real program, paused at the abort prompt on a terminal, gets Ctrl-C, SIGTERM and
-SIGHUP, and must also give the terminal its mode back; and signals sent at random
-moments of a long run leave only outputs byte for byte as a whole run writes them.
+SIGHUP, and must also give the terminal its mode back; a run held at the open of a
+FIFO named as an output still ends at a signal, and the FIFO stays; and signals sent
+at random moments of a long run leave only outputs byte for byte as a whole run
+writes them.
 
 usage: signals_test.py TAVIR TAVIR_FAULTY TAVIR_DIS_FAULTY
 """
@@ -20,6 +22,7 @@ import random
 import select
 import shutil
 import signal
+import stat
 import subprocess
 import sys
 import tempfile
@@ -227,6 +230,41 @@ def signals_at_random_moments():
         shutil.rmtree(folder)
 
 
+def signal_while_an_output_waits_for_a_reader():
+    """A FIFO named as an output holds the run at its open until a reader comes; a
+    signal still ends the run there, and the FIFO stays."""
+    folder = tempfile.mkdtemp(prefix="tavir-signal-")
+    try:
+        prepare(folder, {"INSTR.SET": b"NOP 00\r\n", "PROG.ASM": b" NOP\r\n"}, {})
+        fifo = os.path.join(folder, "WAITS.LAB")
+        os.mkfifo(fifo)
+        proc = subprocess.Popen([TAVIR, "prog", "-w", "-l", "WAITS.LAB"], cwd=folder,
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                env={"PATH": "/usr/bin:/bin"})
+        try:
+            proc.wait(timeout=1)
+            print("an output that waits for a reader: the run did not wait, nothing to test")
+            return
+        except subprocess.TimeoutExpired:
+            pass
+        proc.send_signal(signal.SIGINT)
+        try:
+            status = proc.wait(timeout=TIMEOUT)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            failures.append("a FIFO output without a reader: SIGINT does not end the run")
+            return
+        if status != -signal.SIGINT:
+            failures.append(f"a FIFO output without a reader: status {status}")
+        names = sorted(os.listdir(folder))
+        if names != ["INSTR.SET", "PROG.ASM", "WAITS.LAB"] or not stat.S_ISFIFO(
+                os.lstat(fifo).st_mode):
+            failures.append(f"a FIFO output without a reader: files left {names}")
+        print("an output that waits for a reader: SIGINT ends the run, the FIFO stays")
+    finally:
+        shutil.rmtree(folder)
+
+
 def main():
     work = tempfile.mkdtemp(prefix="tavir-signals-")
     try:
@@ -236,6 +274,7 @@ def main():
         signal_at_the_prompt("key", signal.SIGINT)
         signal_at_the_prompt("kill", signal.SIGTERM)
         signal_at_the_prompt("kill", signal.SIGHUP)
+        signal_while_an_output_waits_for_a_reader()
         signals_at_random_moments()
     finally:
         if failures:
