@@ -55,6 +55,7 @@ void initialiseState() {
                        &state.listingFileName, &state.labelFileName, &state.hexDumpFileName,
                        &state.binaryFileName,  &state.objectFileName};
   for (FileName* name : names) clearText(*name);
+  clearText(state.instructionSetFileName);
   state.includeActive = state.listingFileOpen = state.errorFileOpen = false;
   state.labelFileOpen = state.hexDumpFileOpen = state.binaryFileOpen = false;
   state.workSwitch = state.errorSwitch = state.binarySwitch = false;

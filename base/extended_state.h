@@ -50,6 +50,8 @@ struct WaitingExpression {
 
 constexpr int MAX_WAITING = 8192;
 constexpr uint32_t WAITING_TEXT_ROOM = 262144;
+constexpr int MAX_LONE_LABELS = 32;       // labels that stand alone before the next byte
+constexpr int EXTENDED_LOCATIONS = 4096;  // 000 to FFF
 
 struct ExtendedState {
   bool decimalNumbers;  // RADIX 10: bare numbers are decimal, not hexadecimal
@@ -61,6 +63,11 @@ struct ExtendedState {
   uint32_t waitingTextUsed;
   char waitingText[WAITING_TEXT_ROOM];
   bool symbolsFullReported, waitingFullReported;
+  int loneLabelCount;
+  int loneLabel[MAX_LONE_LABELS];
+  // The target of the JMP or CALL whose opcode is cell k (location k - 1); the
+  // other cells' entries mean nothing.
+  int16_t longTarget[EXTENDED_LOCATIONS + 1];
 };
 
 // The start of a run: no names, nothing waiting, bare numbers hexadecimal.
@@ -71,4 +78,5 @@ inline void clearExtendedState(ExtendedState& extended) {
   extended.waitingCount = 0;
   extended.waitingTextUsed = 0;
   extended.symbolsFullReported = extended.waitingFullReported = false;
+  extended.loneLabelCount = 0;
 }

@@ -156,13 +156,17 @@ bool findInstructionSet(FixedText<255>& name) {
 }
 
 void loadInstructionSet() {
-  FixedText<255> name{};
+  FixedText<255> name = state.instructionSetFileName;  // --instruction-set names it
+  bool named = !isEmpty(name);
   // Found nowhere: the bare name is opened, so that the open reports the failure.
-  if (!findInstructionSet(name)) name = makeText<255>(INSTRUCTION_SET_NAME);
+  if (!named && !findInstructionSet(name)) name = makeText<255>(INSTRUCTION_SET_NAME);
   TextInputFile file{};
   if (!reportFileError(openTextInput(file, textView(name)))) {
-    screenLine("Instruction set file INSTR.SET not found.");
-    echoReport(ReportKind::ERROR, "Instruction set file INSTR.SET not found.");
+    LineText line = makeText<MAX_LINE>("Instruction set file ");
+    appendText(line, named ? textView(name) : INSTRUCTION_SET_NAME);
+    appendText(line, " not found.");
+    screenLine(textView(line));
+    echoReport(ReportKind::ERROR, textView(line));
     abortAssembly();
   }
   SetReading reading = readInstructionSet(file);

@@ -57,6 +57,6 @@ void indexInstructionTable();
 // Whether the mnemonic's statements are data statements ("DB DATA"): every mnemonic
 // that any entry declares so, however many the set declares.
 inline bool isDataMnemonic(const MnemonicRecord& mnemonic) {
-  return mnemonic.kind == static_cast<uint8_t>(DeclaredKind::DATA);
+  return mnemonic.kind == static_cast<uint8_t>(DeclaredKind::DATA_STATEMENT);
 }
 inline bool isDataMnemonic(const FieldText& word) { return isDataMnemonic(findMnemonic(word)); }

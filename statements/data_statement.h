@@ -11,14 +11,11 @@
 #include "base/assembler_state.h"
 #include "base/fixed_text.h"
 #include "base/text_helpers.h"
-
-// Its first field a data mnemonic, or its second after a label (a first field that
-// is no mnemonic).
-bool isDataStatement(const FieldList& fields);
-// The same, given the index record of field 1 (findMnemonic).
-bool isDataStatement(const MnemonicRecord& first, const FieldList& fields);
+#include "instrset/field_splitter.h"
+#include "statements/statement.h"
 
 // The label at the first byte, the items read from the line as written, the bytes
 // stored as data cells, the listing lines. A statement that draws any report stores
 // nothing, as a bad instruction.
-void assembleDataStatement(const FieldList& fields, const LineText& line);
+void assembleDataStatement(const LexedLine& lexed, const Statement& statement,
+                           const LineText& line);

@@ -9,11 +9,11 @@
 #include "base/run_control.h"
 #include "base/source_places.h"
 #include "instrset/field_splitter.h"
-#include "instrset/instruction_set.h"
 #include "statements/data_statement.h"
 #include "statements/encoding.h"
 #include "statements/expressions.h"
 #include "statements/placement.h"
+#include "statements/statement.h"
 #include "statements/strict_checks.h"
 #include "statements/symbol_table.h"
 
@@ -182,10 +182,10 @@ bool storeCells(const EncodedInstruction& code) {
   return true;
 }
 
-void instructionLine(FieldList& fields, const MnemonicRecord& first, const SourceLine& s) {
+void instructionLine(FieldList& fields, const Statement& statement, const SourceLine& s) {
   bool threeOrMoreFields = !isEmpty(fields.field[3]);
   EncodedInstruction code;
-  bool encoded = encodeInstruction(fields, first, code);
+  bool encoded = encodeInstruction(fields, statement, code);
   listInstructionLine(fields, code, threeOrMoreFields, s);
   if (encoded) {
     int cell = state.locationCounter + 1;
@@ -195,41 +195,48 @@ void instructionLine(FieldList& fields, const MnemonicRecord& first, const Sourc
   reportError("Syntax error>>> ", s.raw);
 }
 
-// The splitter stops at the first ";", so the whole line gives the fields of its code
-// part, and it says where the comment begins.
+// The lexer says where the comment begins; its fields are those of the code part.
+// What the statement is, is decided here, once.
 [[gnu::noinline]] void assembleStatement(const LineText& line) {
   SourceLine s{textView(line), {}};
-  FieldList fields;
-  std::size_t comment;
-  splitUpperCasedLine(line, fields, comment);
-  if (comment < s.raw.size()) s.comment = s.raw.substr(comment, COMMENT_LENGTH);
+  LexedLine lexed;
+  lexSourceLine(line, lexed);
+  if (lexed.comment < s.raw.size()) s.comment = s.raw.substr(lexed.comment, COMMENT_LENGTH);
   ++state.lineCounter;
-  checkStatementFields(s.raw.substr(0, comment), s.raw, fields);
-  std::string_view word = textView(fields.field[1]);
-  if (word == "CONST") {
-    checkDirectiveComplete(fields, s.raw);
-    checkConstantName(fields.field[2]);
-    addConstant(textView(fields.field[2]), hexConstantValue(textView(fields.field[3])));
-    listDirectiveLine(fields, s, true);
-  } else if (word == "ORG" && state.extendedSwitch) {
-    checkDirectiveComplete(fields, s.raw);
-    placeOrigin(fields.field[2]);
-    listDirectiveLine(fields, s, false);
-  } else if (word == "ORG") {
-    checkDirectiveComplete(fields, s.raw);
-    // Quirk: ORG only says where the object output begins; the code stays at 0.
-    state.originAddress = static_cast<int16_t>(hexConstantValue(textView(fields.field[2])));
-    checkOrigin(state.originAddress, fields.field[2]);
-    listDirectiveLine(fields, s, false);
-  } else if (word == "INCLUDE") {
-    includeFileLine(fields);
-  } else {
-    const MnemonicRecord& first = findMnemonic(fields.field[1]);
-    if (isDataStatement(first, fields)) {
-      assembleDataStatement(fields, line);
-    } else {
-      instructionLine(fields, first, s);
-    }
+  FieldList& fields = lexed.fields;
+  Statement statement = classifyStatement(fields);
+  switch (statement.kind) {
+    case StatementKind::CONSTANT:
+      checkStatementFields(lexed, statement, s.raw);
+      checkDirectiveComplete(lexed, s.raw);
+      checkConstantName(fields.field[2]);
+      addConstant(textView(fields.field[2]), hexConstantValue(textView(fields.field[3])));
+      listDirectiveLine(fields, s, true);
+      break;
+    case StatementKind::ORIGIN:
+      checkStatementFields(lexed, statement, s.raw);
+      checkDirectiveComplete(lexed, s.raw);
+      if (state.extendedSwitch) {
+        placeOrigin(fields.field[2]);
+        listDirectiveLine(fields, s, false);
+        break;
+      }
+      // Quirk: ORG only says where the object output begins; the code stays at 0.
+      state.originAddress = static_cast<int16_t>(hexConstantValue(textView(fields.field[2])));
+      checkOrigin(state.originAddress, fields.field[2]);
+      listDirectiveLine(fields, s, false);
+      break;
+    case StatementKind::INCLUDE:
+      checkStatementFields(lexed, statement, s.raw);
+      includeFileLine(fields);
+      break;
+    case StatementKind::DATA:  // its items are read whole, not as fields
+      assembleDataStatement(lexed, statement, line);
+      break;
+    case StatementKind::INSTRUCTION:
+      checkStatementFields(lexed, statement, s.raw);
+      instructionLine(fields, statement, s);
+      break;
   }
 }
 

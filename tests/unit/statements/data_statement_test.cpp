@@ -1,4 +1,5 @@
 #include "statements/data_statement.h"
+#include "statements/statement.h"
 
 #include <string>
 
@@ -118,15 +119,15 @@ TEST_F(DataStatement, ASetWithoutADataEntryDeclaresNone) {
   loadInstructionLines({"NOP 00", "DB 3F", "DB X DATA"});
   FieldList fields{};
   fields.field[1] = makeText<FIELD_LENGTH>("DB");
-  EXPECT_FALSE(isDataStatement(fields));
+  EXPECT_FALSE(classifyStatement(fields).kind == StatementKind::DATA);
   loadInstructionLines({"NOP 00", "DEFB DATA", "DB DATA", "DB DATA"});
   EXPECT_TRUE(isDataMnemonic(makeText<FIELD_LENGTH>("DEFB")));
-  EXPECT_TRUE(isDataStatement(fields));
+  EXPECT_TRUE(classifyStatement(fields).kind == StatementKind::DATA);
   fields.field[1] = makeText<FIELD_LENGTH>("L");
   fields.field[2] = makeText<FIELD_LENGTH>("DEFB");
-  EXPECT_TRUE(isDataStatement(fields));
+  EXPECT_TRUE(classifyStatement(fields).kind == StatementKind::DATA);
   fields.field[1] = makeText<FIELD_LENGTH>("NOP");
-  EXPECT_FALSE(isDataStatement(fields));
+  EXPECT_FALSE(classifyStatement(fields).kind == StatementKind::DATA);
 }
 
 }  // namespace
