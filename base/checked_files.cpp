@@ -30,14 +30,20 @@ const FileName& unfinishedOutputName(UnfinishedOutput output) {
 
 }  // namespace
 
+void outputStarted(UnfinishedOutput output) {
+  state.unfinishedOutputs |= output;
+  markUnfinished(textView(unfinishedOutputName(output)));
+}
+
+void outputFinished(UnfinishedOutput output) {
+  state.unfinishedOutputs &= static_cast<uint8_t>(~output);
+  markFinished(textView(unfinishedOutputName(output)));
+}
+
 void removeUnfinishedOutput(UnfinishedOutput output) {
   if ((state.unfinishedOutputs & output) == 0) return;
-  outputFinished(output);
-  std::string_view name = textView(unfinishedOutputName(output));
-  // An output given the error listing's file leaves it to the error listing, which
-  // keeps the reports of the run.
-  if (state.errorSwitch && namesReachOneFile(name, textView(state.errorFileName))) return;
-  removeUnfinishedFile(name);
+  state.unfinishedOutputs &= static_cast<uint8_t>(~output);
+  removeIfUnfinished(textView(unfinishedOutputName(output)));
 }
 
 void removeUnfinishedOutputs() {

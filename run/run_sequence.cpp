@@ -6,9 +6,11 @@
 #include "base/run_control.h"
 #include "base/source_places.h"
 #include "cmdline/command_line.h"
+#include "instrset/field_splitter.h"
 #include "instrset/instruction_set.h"
 #include "output/finish.h"
 #include "platform/console.h"
+#include "platform/files.h"
 #include "platform/process.h"
 #include "statements/line_assembly.h"
 
@@ -23,10 +25,67 @@ void endIncludeFile() {
   if (state.listingFileOpen) writeFileLine(state.listingFile, ">>>End of include file.");
 }
 
-// A source that cannot be opened ends the run.
-void openSource(std::string_view name) {
-  if (!openTextForReading(state.sourceFile, name)) abortAssembly();
-  registerPlaceFile(name);
+// Every file that the source includes is protected before any output is created: an
+// output that would reach one is refused before a byte of it changes. The source is
+// read once for its INCLUDE lines alone, then from its start again.
+void protectIncludedFiles() {
+  LineText line{};
+  while (readLineUnlessAtEnd(state.sourceFile, line)) {
+    if (!holdsField(textView(line))) continue;
+    FieldList fields;
+    std::size_t comment;
+    splitUpperCasedLine(line, fields, comment);
+    if (textView(fields.field[1]) == "INCLUDE") protectInputFile(textView(fields.field[2]));
+  }
+  checkFileOperation(rewindTextInput(state.sourceFile));
+}
+
+// The source, its include files and INSTR.SET, each by its file's identity, so that no
+// spelling, letter case or link of an output reaches one. The source is opened here,
+// before the outputs, and its failure reported after them, as it always was.
+int protectInputs() {
+  FileName cut = makeText<MAX_FILE_NAME>(textView(state.sourceFileName));
+  int code = openTextInput(state.sourceFile, textView(cut));
+  if (code == 0) {
+    protectInputFile(textView(cut));
+    protectIncludedFiles();
+  }
+  FixedText<255> setName{};
+  if (findInstructionSet(setName)) protectInputFile(textView(setName));
+  return code;
+}
+
+// With -W the old work file goes and the temporary listing is created, or the run
+// ends; but a device, FIFO or link of the work file's name is left as it is.
+void createTemporaryListing() {
+  int code = 0;
+  if (fileExists(textView(state.workFileName))) code = removeFile(textView(state.workFileName));
+  int created = createTextOutput(state.listingFile, textView(state.listingFileName));
+  if (created != 0)
+    code = created;
+  else
+    outputStarted(TEMPORARY_LISTING);
+  state.listingFileOpen = reportFileError(code);
+  if (!state.listingFileOpen) abortAssembly();
+}
+
+// The two files that the first phase writes into. From the first line on, the
+// temporary listing holds the run's own work: no later output may reach it. (The
+// error listing, created with it while both are empty, may be its file.)
+void createFirstPhaseOutputs() {
+  if (state.workSwitch) createTemporaryListing();
+  if (state.errorSwitch) {
+    state.errorFileOpen =
+        reportFileError(createTextOutput(state.errorFile, textView(state.errorFileName)));
+    if (state.errorFileOpen) markReport(textView(state.errorFileName));
+  }
+  if (state.listingFileOpen) reserveOutput(state.listingFile);
+}
+
+// A source that could not be opened ends the run.
+void openSource(int code) {
+  if (!reportFileError(code)) abortAssembly();
+  registerPlaceFile(textView(state.sourceFileName));
 }
 
 // The first phase over the source and its include file, then the second phase and
@@ -50,13 +109,12 @@ void assembleSource() {
   checkFileOperation(closeTextInput(state.sourceFile));
   finishAssembly();
   if (state.errorFileOpen) {
-    // An error listing named like another output (-e prog.obj) is that output's file
-    // as well: deleting it would lose the output, so it is kept.
-    bool anotherOutput = writesThrough(state.errorFile);
     checkFileOperation(closeTextOutput(state.errorFile));
     state.errorFileOpen = false;
-    if (state.errorCount == 0 && !anotherOutput)
-      checkFileOperation(deleteFile(textView(state.errorFileName)));
+    // An error listing that is another output's file as well (-e prog.obj) is kept:
+    // deleting it would lose the output.
+    std::string_view name = textView(state.errorFileName);
+    if (state.errorCount == 0 && !sharesFile(name)) checkFileOperation(removeFile(name));
   }
 }
 
@@ -70,7 +128,9 @@ void runAssembler() {
   protectInstructionSet();
   parseCommandLine();
   if (!isEmpty(state.sourceFileName)) {
-    openSource(textView(state.sourceFileName));
+    int sourceOpened = protectInputs();
+    createFirstPhaseOutputs();
+    openSource(sourceOpened);
     loadInstructionSet();
     assembleSource();
     if (state.errorCount == 0) screenLine("Assembly complete -- no errors detected.");

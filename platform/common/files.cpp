@@ -128,6 +128,21 @@ int openTextInput(TextInputFile& file, std::string_view name) {
   return 0;
 }
 
+int openTextInputUnlessWritten(TextInputFile& file, std::string_view name) {
+  int code = openTextInput(file, name);
+  if (code != 0) return code;
+  const FileIdentity& identity = slots[file.slot].identity;
+  for (int i = 1; i <= SLOT_COUNT; ++i) {
+    const Slot& slot = slots[i];
+    bool output = slot.kind == SlotKind::TEXT_OUTPUT || slot.kind == SlotKind::BINARY_OUTPUT;
+    if (output && slot.identified && sameFile(slot.identity, identity)) {
+      closeTextInput(file);
+      return ACCESS_DENIED;
+    }
+  }
+  return 0;
+}
+
 int readAnyTextLineUnlessAtEnd(TextInputFile& file, char* line, std::size_t capacity,
                                std::size_t& length, bool& atEnd) {
   length = 0;
@@ -161,6 +176,17 @@ int readAnyTextLineUnlessAtEnd(TextInputFile& file, char* line, std::size_t capa
     }
     break;
   }
+  return 0;
+}
+
+int rewindTextInput(TextInputFile& file) {
+  Slot* slot = openSlot(file.slot, SlotKind::TEXT_INPUT);
+  if (slot == nullptr) return INVALID_HANDLE;
+  int code = hostRewind(slot->handle);
+  if (code != 0) return code;
+  slot->position = slot->filled = 0;
+  slot->ended = slot->lastBuffer = false;
+  showWindow(file.slot);
   return 0;
 }
 
@@ -205,8 +231,34 @@ int createOutput(int32_t& handle, std::string_view name, SlotKind kind) {
   bool identified = existed || hostIdentity(path, identity);
   claimSlot(index, kind, created, identity, identified);
   if (shared) slots[index].buffering = false;
+  recordOutput(name, path, identity, identified, existed);
   handle = index;
   return 0;
+}
+
+// The latest record of each name is the one a name stands for.
+OutputRecord* latestOutputRecord(std::string_view name) {
+  OutputRecord* latest = nullptr;
+  for (OutputRecord& record : outputRecords)
+    if (record.used && record.name == name && (latest == nullptr || record.order > latest->order))
+      latest = &record;
+  return latest;
+}
+
+bool recordsShareFile(const OutputRecord& a, const OutputRecord& b) {
+  return &a != &b && a.identified && b.identified && sameFile(a.identity, b.identity);
+}
+
+// An unfinished output that is the error listing's file is the error listing's too.
+bool sharesReportsFile(const OutputRecord& output) {
+  for (const OutputRecord& record : outputRecords)
+    if (record.used && record.report && recordsShareFile(record, output)) return true;
+  return false;
+}
+
+void removeRecordedOutput(OutputRecord& record) {
+  record.unfinished = false;
+  if (record.path[0] != '\0' && !sharesReportsFile(record)) hostDeletePlainFile(record.path);
 }
 
 }  // namespace
@@ -341,10 +393,6 @@ int flushTextOutput(TextOutputFile& file) {
 
 int closeTextOutput(TextOutputFile& file) { return closeSlot(file.slot, SlotKind::TEXT_OUTPUT); }
 
-bool writesThrough(const TextOutputFile& file) {
-  const Slot* slot = openSlot(file.slot, SlotKind::TEXT_OUTPUT);
-  return slot != nullptr && !slot->buffering && !slot->failed;
-}
 
 // ---- Binary output ---------------------------------------------------------------
 
@@ -368,23 +416,10 @@ int closeBinaryOutput(BinaryOutputFile& file) {
 
 // ---- Names as a whole --------------------------------------------------------------
 
-int deleteFile(std::string_view name) {
+int removeFile(std::string_view name) {
   std::string path;
   int code = pathUnlessProtected(name, path);
-  return code != 0 ? code : hostDelete(path);
-}
-
-int removeUnfinishedFile(std::string_view name) {
-  std::string path;
-  int code = pathUnlessProtected(name, path);
-  if (code == 0 && !hostIsPlainFile(path)) code = ACCESS_DENIED;
-  return code != 0 ? code : hostDelete(path);
-}
-
-bool namesReachOneFile(std::string_view a, std::string_view b) {
-  FileIdentity first, second;
-  return hostIdentity(hostPath(a), first) && hostIdentity(hostPath(b), second) &&
-         sameFile(first, second);
+  return code != 0 ? code : hostDeletePlainFile(path.c_str());
 }
 
 int renameFile(std::string_view from, std::string_view to) {
@@ -392,6 +427,49 @@ int renameFile(std::string_view from, std::string_view to) {
   int code = pathUnlessProtected(from, source);
   if (code == 0 && isRefused(to, target = hostPath(to))) code = ACCESS_DENIED;
   return code != 0 ? code : hostRename(source, target);
+}
+
+// ---- The run's outputs -------------------------------------------------------------
+
+bool sharesFile(std::string_view name) {
+  const OutputRecord* output = latestOutputRecord(name);
+  if (output == nullptr) return false;
+  for (const OutputRecord& record : outputRecords)
+    if (record.used && recordsShareFile(record, *output)) return true;
+  return false;
+}
+
+bool outputsShareFile(std::string_view a, std::string_view b) {
+  const OutputRecord* first = latestOutputRecord(a);
+  const OutputRecord* second = latestOutputRecord(b);
+  return first != nullptr && second != nullptr &&
+         (first == second || recordsShareFile(*first, *second));
+}
+
+void reserveOutput(const TextOutputFile& file) {
+  if (Slot* slot = openSlot(file.slot, SlotKind::TEXT_OUTPUT)) slot->reserved = true;
+}
+
+void markUnfinished(std::string_view name) {
+  if (OutputRecord* record = latestOutputRecord(name)) record->unfinished = true;
+}
+
+void markFinished(std::string_view name) {
+  if (OutputRecord* record = latestOutputRecord(name)) record->unfinished = false;
+}
+
+void markReport(std::string_view name) {
+  if (OutputRecord* record = latestOutputRecord(name)) record->report = true;
+}
+
+void removeIfUnfinished(std::string_view name) {
+  OutputRecord* record = latestOutputRecord(name);
+  if (record != nullptr && record->unfinished) removeRecordedOutput(*record);
+}
+
+void removeUnfinishedFiles() {
+  for (OutputRecord& record : outputRecords)
+    if (record.used && record.unfinished) removeRecordedOutput(record);
 }
 
 bool directoryEntryExists(std::string_view pattern) {

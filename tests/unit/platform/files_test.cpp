@@ -385,13 +385,14 @@ TEST_F(PlatformFiles, OutputsThatAreOneFileWriteThroughEachAtItsOwnPosition) {
     ASSERT_EQ(writeTextLine(first, "two reports"), 0);
     ASSERT_EQ(createTextOutput(other, "other.txt"), 0);
     ASSERT_EQ(writeText(other, "kept"), 0);
-    EXPECT_FALSE(writesThrough(first));
+    EXPECT_FALSE(sharesFile(names.first));
     EXPECT_EQ(readFile(names.onDisk), "");
 
     ASSERT_EQ(createTextOutput(second, names.second), 0);
-    EXPECT_TRUE(writesThrough(first));
-    EXPECT_TRUE(writesThrough(second));
-    EXPECT_FALSE(writesThrough(other));
+    EXPECT_TRUE(sharesFile(names.first));
+    EXPECT_TRUE(sharesFile(names.second));
+    EXPECT_TRUE(outputsShareFile(names.first, names.second));
+    EXPECT_FALSE(sharesFile("other.txt"));
     EXPECT_EQ(readFile(names.onDisk), "");  // emptied after the first one's 13 bytes
     ASSERT_EQ(writeTextLine(second, "label"), 0);
     EXPECT_EQ(readFile(names.onDisk), "label\r\n");
@@ -406,6 +407,7 @@ TEST_F(PlatformFiles, OutputsThatAreOneFileWriteThroughEachAtItsOwnPosition) {
     EXPECT_EQ(readFile(names.onDisk), "label\r\n\r\n" + std::string(4, '\0') + "Z");
     EXPECT_EQ(readFile("other.txt"), "kept");
     fs::remove(names.onDisk);
+    fs::remove("other.txt");
   }
 }
 
@@ -416,7 +418,7 @@ TEST_F(PlatformFiles, ABinaryOutputOverAnOpenTextOutputWritesThroughToo) {
   ASSERT_EQ(createTextOutput(text, "p.err"), 0);
   ASSERT_EQ(writeText(text, "abc"), 0);
   ASSERT_EQ(createBinaryOutput(image, "P.ERR"), 0);
-  EXPECT_TRUE(writesThrough(text));
+  EXPECT_TRUE(sharesFile("P.ERR"));
   const uint8_t bytes[] = {'1', '2'};
   std::size_t written = 0;
   ASSERT_EQ(writeBinaryBlock(image, bytes, 2, written), 0);
@@ -456,7 +458,7 @@ TEST_F(PlatformFiles, DeletesAndRenamesByCaseInsensitiveName) {
   fs::create_directory("Sub");
   writeFile("Sub/prog.tmp", "listing");
   writeFile("prog.err", "");
-  EXPECT_EQ(deleteFile("PROG.ERR"), 0);
+  EXPECT_EQ(removeFile("PROG.ERR"), 0);
   EXPECT_EQ(renameFile("SUB\\PROG.TMP", "sub\\PROG.WRK"), 0);
   EXPECT_EQ(entries(), (Lines{"Sub"}));
   EXPECT_EQ(readFile("Sub/PROG.WRK"), "listing");
@@ -494,7 +496,7 @@ TEST_F(PlatformFiles, OtherOperationsTakeWildcardsLiterally) {
   writeFile("sample.asm", "kept");
   TextInputFile input{};
   EXPECT_EQ(openTextInput(input, "*.ASM"), 2);
-  EXPECT_EQ(deleteFile("S*"), 2);
+  EXPECT_EQ(removeFile("S*"), 2);
   EXPECT_EQ(renameFile("SAMPLE.?SM", "X"), 2);
   EXPECT_EQ(readFile("sample.asm"), "kept");
 }
@@ -519,9 +521,9 @@ TEST_F(PlatformFiles, GivesDosResultCodes) {
       {"create in a missing folder", [&] { return createTextOutput(output, "NOWHERE\\X"); }, 3},
       {"create binary in a missing folder", [&] { return createBinaryOutput(binary, "NO\\X"); }, 3},
       {"create an empty name", [&] { return createTextOutput(output, ""); }, 2},
-      {"delete a missing file", [] { return deleteFile("MISSING"); }, 2},
-      {"delete in a missing folder", [] { return deleteFile("NOWHERE\\X"); }, 3},
-      {"delete a folder", [] { return deleteFile("FOLDER"); }, 5},
+      {"delete a missing file", [] { return removeFile("MISSING"); }, 2},
+      {"delete in a missing folder", [] { return removeFile("NOWHERE\\X"); }, 3},
+      {"delete a folder", [] { return removeFile("FOLDER"); }, 5},
       {"rename a missing file", [] { return renameFile("MISSING", "OTHER"); }, 2},
       {"rename into a missing folder", [] { return renameFile("SAMPLE.ASM", "NOWHERE\\X"); }, 3},
   };
@@ -612,7 +614,7 @@ TEST_F(PlatformFiles, RefusesToTouchAProtectedInput) {
          BinaryOutputFile file{};
          return createBinaryOutput(file, "prog.asm");
        }},
-      {"delete it", [] { return deleteFile("prog.asm"); }},
+      {"delete it", [] { return removeFile("prog.asm"); }},
       {"rename it", [] { return renameFile("PROG.ASM", "MOVED.ASM"); }},
       {"rename onto it", [] { return renameFile("OTHER.TXT", "PROG.ASM"); }},
   };
@@ -631,12 +633,12 @@ TEST_F(PlatformFiles, ProtectsAFileOnlyWhileItIsOpenForReading) {
   TextInputFile input{};
   ASSERT_EQ(openTextInput(input, "PROG.TMP"), 0);
   EXPECT_EQ(createAndClose("prog.tmp"), 5);
-  EXPECT_EQ(deleteFile("PROG.TMP"), 5);
+  EXPECT_EQ(removeFile("PROG.TMP"), 5);
   EXPECT_EQ(renameFile("prog.tmp", "PROG.WRK"), 5);
   EXPECT_EQ(readFile("prog.tmp"), "listing");
   EXPECT_EQ(closeTextInput(input), 0);
   EXPECT_EQ(renameFile("prog.tmp", "PROG.WRK"), 0);
-  EXPECT_EQ(deleteFile("prog.wrk"), 0);
+  EXPECT_EQ(removeFile("prog.wrk"), 0);
 }
 
 TEST_F(PlatformFiles, NeverWritesAFileOfAProtectedName) {
@@ -646,7 +648,7 @@ TEST_F(PlatformFiles, NeverWritesAFileOfAProtectedName) {
   fs::create_directory("Sub");
   EXPECT_EQ(createAndClose("INSTR.SET"), 5);
   EXPECT_EQ(createAndClose("SUB\\Instr.Set"), 5);  // even where none exists yet
-  EXPECT_EQ(deleteFile("instr.SET"), 5);
+  EXPECT_EQ(removeFile("instr.SET"), 5);
   EXPECT_EQ(renameFile("INSTR.SET", "X"), 5);
   EXPECT_EQ(renameFile("OTHER.TXT", "SUB\\INSTR.SET"), 5);
   EXPECT_EQ(entries(), (Lines{"Sub", "instr.set", "other.txt"}));
