@@ -49,6 +49,13 @@ inline int readTextLineUnlessAtEnd(TextInputFile& file, char* line, std::size_t 
 
 // Reads the file from its start again.
 int rewindTextInput(TextInputFile& file);
+// Calls `take` with each line of the input whose first `capacity` characters hold
+// `word` (letters only, in any case), as readAnyTextLineUnlessAtEnd would give the
+// line, then reads the file from its start again. The rule is that: the call looks
+// at the bytes sixteen at a time for the word's rarest letter, and cuts out only a
+// line that holds the word (a test holds it to the rule).
+int findLinesHolding(TextInputFile& file, std::string_view word, std::size_t capacity,
+                     void (*take)(std::string_view line, void* context), void* context);
 // Closing a handle that is not open does nothing and gives 0.
 int closeTextInput(TextInputFile& file);
 
@@ -117,6 +124,10 @@ void removeIfUnfinished(std::string_view name);
 // The same for every unfinished output. It makes only the host's own calls on the
 // records' fixed texts, so that a signal handler may call it.
 void removeUnfinishedFiles();
+
+// True when the name reaches a plain file that holds at least one byte: one that an
+// output of that name would empty.
+bool reachesFileWithBytes(std::string_view name);
 
 // A directory search over entries of every attribute, folders included; "*" and "?"
 // in the last component are a case-insensitive wildcard.

@@ -25,19 +25,30 @@ void endIncludeFile() {
   if (state.listingFileOpen) writeFileLine(state.listingFile, ">>>End of include file.");
 }
 
-// Every file that the source includes is protected before any output is created: an
-// output that would reach one is refused before a byte of it changes. The source is
-// read once for its INCLUDE lines alone, then from its start again.
+void protectIfIncluded(std::string_view text, void*) {
+  LineText line = makeText<MAX_LINE>(text);
+  FieldList fields;
+  std::size_t comment;
+  splitUpperCasedLine(line, fields, comment);
+  if (textView(fields.field[1]) == "INCLUDE") protectInputFile(textView(fields.field[2]));
+}
+
+// The first phase's outputs are created before the first line is read. When one would
+// replace or remove an existing file, every file that the source includes is
+// protected first, so that none of them is lost: the source's lines that hold the
+// word INCLUDE are read for it, and the source is then read from its start again.
+bool firstPhaseOutputsReplaceAFile() {
+  const FileName* names[] = {&state.workFileName, &state.listingFileName, &state.errorFileName};
+  const bool used[] = {state.workSwitch, state.workSwitch, state.errorSwitch};
+  for (int i = 0; i < 3; ++i)
+    if (used[i] && reachesFileWithBytes(textView(*names[i]))) return true;
+  return false;
+}
+
 void protectIncludedFiles() {
-  LineText line{};
-  while (readLineUnlessAtEnd(state.sourceFile, line)) {
-    if (!holdsField(textView(line))) continue;
-    FieldList fields;
-    std::size_t comment;
-    splitUpperCasedLine(line, fields, comment);
-    if (textView(fields.field[1]) == "INCLUDE") protectInputFile(textView(fields.field[2]));
-  }
-  checkFileOperation(rewindTextInput(state.sourceFile));
+  if (!firstPhaseOutputsReplaceAFile()) return;
+  checkFileOperation(
+      findLinesHolding(state.sourceFile, "INCLUDE", MAX_LINE, protectIfIncluded, nullptr));
 }
 
 // The source, its include files and INSTR.SET, each by its file's identity, so that no

@@ -3,6 +3,8 @@
 // refusals that protect the run's inputs.
 #include "platform/files.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -188,6 +190,113 @@ int rewindTextInput(TextInputFile& file) {
   slot->ended = slot->lastBuffer = false;
   showWindow(file.slot);
   return 0;
+}
+
+namespace {
+
+// English letters from the rarest to the most common.
+constexpr std::string_view LETTERS_BY_FREQUENCY = "zqxjkvbpygfwmucldrhsnioate";
+
+std::size_t rarestLetter(std::string_view word) {
+  std::size_t best = 0;
+  for (std::size_t i = 1; i < word.size(); ++i)
+    if (LETTERS_BY_FREQUENCY.find(lowerAscii(word[i])) <
+        LETTERS_BY_FREQUENCY.find(lowerAscii(word[best])))
+      best = i;
+  return best;
+}
+
+bool holdsWordAt(const unsigned char* p, std::string_view word) {
+  for (std::size_t i = 0; i < word.size(); ++i)
+    if (lowerAscii(static_cast<char>(p[i])) != lowerAscii(word[i])) return false;
+  return true;
+}
+
+bool holdsWord(std::string_view line, std::string_view word) {
+  for (std::size_t at = 0; at + word.size() <= line.size(); ++at)
+    if (holdsWordAt(reinterpret_cast<const unsigned char*>(line.data()) + at, word)) return true;
+  return false;
+}
+
+bool isLineBreak(unsigned char c) { return c == '\r' || c == '\n'; }
+
+struct LineSearch {
+  std::string_view word;
+  std::size_t key;  // the letter looked for
+  std::size_t capacity;
+  void (*take)(std::string_view, void*);
+  void* context;
+  std::string head;  // the kept part of a line that the last buffer ended inside
+};
+
+// The lines that begin and end inside bytes[from, to), `to` being a line break.
+void searchWholeLines(LineSearch& s, const unsigned char* bytes, std::size_t from, std::size_t to) {
+  const char key = lowerAscii(s.word[s.key]);
+  std::size_t at = from;
+  while (at < to) {
+    unsigned bits = 0;
+    std::size_t block = at;
+    for (; block + 16 <= to; block += 16)
+      if ((bits = letterBits(loadBlock(bytes + block), key)) != 0) break;
+    std::size_t hit = to;
+    if (bits != 0) {
+      hit = block + static_cast<std::size_t>(std::countr_zero(bits));
+    } else {
+      for (hit = block; hit < to && lowerAscii(static_cast<char>(bytes[hit])) != key; ++hit) {}
+    }
+    if (hit >= to) return;
+    at = hit + 1;
+    if (hit < from + s.key || hit - s.key + s.word.size() > to) continue;
+    std::size_t start = hit - s.key;
+    if (!holdsWordAt(bytes + start, s.word)) continue;
+    std::size_t lineStart = start;
+    while (lineStart > from && !isLineBreak(bytes[lineStart - 1])) --lineStart;
+    std::size_t lineEnd = static_cast<std::size_t>(findLineBreak(bytes + start, bytes + to, '\r') - bytes);
+    std::string_view line(reinterpret_cast<const char*>(bytes) + lineStart, lineEnd - lineStart);
+    line = line.substr(0, s.capacity);
+    if (holdsWord(line, s.word)) s.take(line, s.context);
+    at = lineEnd;
+  }
+}
+
+void takeHeadIfItHolds(LineSearch& s) {
+  if (holdsWord(s.head, s.word)) s.take(s.head, s.context);
+  s.head.clear();
+}
+
+// A buffer: the end of the line the last one ended inside, the lines within it, and
+// the start of the line it ends inside.
+void searchBuffer(LineSearch& s, const unsigned char* bytes, std::size_t count) {
+  std::size_t first = static_cast<std::size_t>(findLineBreak(bytes, bytes + count, '\r') - bytes);
+  std::size_t keep = s.capacity - std::min(s.capacity, s.head.size());
+  s.head.append(reinterpret_cast<const char*>(bytes), std::min(first, keep));
+  if (first == count) return;
+  takeHeadIfItHolds(s);
+  std::size_t last = count;
+  while (!isLineBreak(bytes[last - 1])) --last;
+  searchWholeLines(s, bytes, first + 1, last - 1);
+  s.head.assign(reinterpret_cast<const char*>(bytes) + last, std::min(count - last, s.capacity));
+}
+
+}  // namespace
+
+int findLinesHolding(TextInputFile& file, std::string_view word, std::size_t capacity,
+                     void (*take)(std::string_view line, void* context), void* context) {
+  Slot* slot = openSlot(file.slot, SlotKind::TEXT_INPUT);
+  if (slot == nullptr) return INVALID_HANDLE;
+  LineSearch search{word, rarestLetter(word), capacity, take, context, {}};
+  unsigned char* buffer = buffers[file.slot];
+  for (;;) {
+    std::size_t got = 0;
+    int code = hostRead(slot->handle, buffer, BUFFER_SIZE, got);
+    if (code != 0) return code;
+    const void* z = std::memchr(buffer, CTRL_Z, got);
+    if (z != nullptr) got = static_cast<std::size_t>(static_cast<const unsigned char*>(z) - buffer);
+    if (got > 0) searchBuffer(search, buffer, got);
+    if (got == 0 || z != nullptr) break;
+  }
+  takeHeadIfItHolds(search);
+  return rewindTextInput(file);
 }
 
 int closeTextInput(TextInputFile& file) { return closeSlot(file.slot, SlotKind::TEXT_INPUT); }
@@ -470,6 +579,10 @@ void removeIfUnfinished(std::string_view name) {
 void removeUnfinishedFiles() {
   for (OutputRecord& record : outputRecords)
     if (record.used && record.unfinished) removeRecordedOutput(record);
+}
+
+bool reachesFileWithBytes(std::string_view name) {
+  return !name.empty() && hostHoldsBytes(hostPath(name));
 }
 
 bool directoryEntryExists(std::string_view pattern) {

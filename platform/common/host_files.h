@@ -45,6 +45,8 @@ int hostRename(const std::string& from, const std::string& to);
 
 // The identity of the file a path leads to; false when there is none.
 bool hostIdentity(const std::string& path, FileIdentity& identity);
+// True when the path leads to a plain file of at least one byte.
+bool hostHoldsBytes(const std::string& path);
 // True when the path names an entry of any kind, folders included.
 bool hostEntryExists(const std::string& path);
 // The names in a folder ("" is the current one), "." and ".." left out; false when

@@ -209,6 +209,11 @@ bool hostIdentity(const std::string& path, FileIdentity& identity) {
   return true;
 }
 
+bool hostHoldsBytes(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
+}
+
 bool hostEntryExists(const std::string& path) {
   struct stat info;
   return lstat(path.c_str(), &info) == 0;

@@ -162,6 +162,15 @@ bool hostIdentity(const std::string& path, FileIdentity& identity) {
   return known;
 }
 
+bool hostHoldsBytes(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (path.empty() || namesDevice(path) ||
+      !GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
+    return false;
+  return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+         (data.nFileSizeHigh != 0 || data.nFileSizeLow != 0);
+}
+
 bool hostEntryExists(const std::string& path) {
   return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
