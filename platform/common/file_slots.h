@@ -66,15 +66,14 @@ struct OutputRecord {
   bool unfinished;  // to be removed if the run ends before it is whole
   bool report;      // the error listing: an unfinished output of its file is kept
   FileIdentity identity;
-  uint32_t order;                     // of the creates: the latest of a name counts
-  std::string name;                   // as given to the create
-  char path[OUTPUT_PATH_CAPACITY];    // the host path, ended by a NUL; empty when too long
+  uint32_t order;                   // of the creates: the latest of a name counts
+  std::string name;                 // as given to the create
+  char path[OUTPUT_PATH_CAPACITY];  // the host path, ended by a NUL; empty when too long
 };
 
 extern OutputRecord outputRecords[OUTPUT_RECORD_COUNT];
 
-// Records an output just created. A file that did not exist before is new: a record that holds its identity
-// is of a file since deleted, whose number the host gave again, and forgets it.
+// Records an output just created. A file that did not exist before is new: a record that holds its
+// identity is of a file since deleted, whose number the host gave again, and forgets it.
 void recordOutput(std::string_view name, const std::string& path, const FileIdentity& identity,
                   bool identified, bool existed);
-

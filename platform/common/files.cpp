@@ -236,13 +236,20 @@ void searchWholeLines(LineSearch& s, const unsigned char* bytes, std::size_t fro
   while (at < to) {
     unsigned bits = 0;
     std::size_t block = at;
+    // Sixty-four bytes a step while no letter is found, then the block that holds one.
+    while (block + 64 <= to && (letterBits(loadBlock(bytes + block), key) |
+                                letterBits(loadBlock(bytes + block + 16), key) |
+                                letterBits(loadBlock(bytes + block + 32), key) |
+                                letterBits(loadBlock(bytes + block + 48), key)) == 0)
+      block += 64;
     for (; block + 16 <= to; block += 16)
       if ((bits = letterBits(loadBlock(bytes + block), key)) != 0) break;
     std::size_t hit = to;
     if (bits != 0) {
       hit = block + static_cast<std::size_t>(std::countr_zero(bits));
     } else {
-      for (hit = block; hit < to && lowerAscii(static_cast<char>(bytes[hit])) != key; ++hit) {}
+      for (hit = block; hit < to && lowerAscii(static_cast<char>(bytes[hit])) != key; ++hit) {
+      }
     }
     if (hit >= to) return;
     at = hit + 1;
@@ -251,7 +258,8 @@ void searchWholeLines(LineSearch& s, const unsigned char* bytes, std::size_t fro
     if (!holdsWordAt(bytes + start, s.word)) continue;
     std::size_t lineStart = start;
     while (lineStart > from && !isLineBreak(bytes[lineStart - 1])) --lineStart;
-    std::size_t lineEnd = static_cast<std::size_t>(findLineBreak(bytes + start, bytes + to, '\r') - bytes);
+    std::size_t lineEnd =
+        static_cast<std::size_t>(findLineBreak(bytes + start, bytes + to, '\r') - bytes);
     std::string_view line(reinterpret_cast<const char*>(bytes) + lineStart, lineEnd - lineStart);
     line = line.substr(0, s.capacity);
     if (holdsWord(line, s.word)) s.take(line, s.context);
@@ -501,7 +509,6 @@ int flushTextOutput(TextOutputFile& file) {
 }
 
 int closeTextOutput(TextOutputFile& file) { return closeSlot(file.slot, SlotKind::TEXT_OUTPUT); }
-
 
 // ---- Binary output ---------------------------------------------------------------
 

@@ -46,6 +46,60 @@ TEST_F(PlatformFiles, SplitsLinesAtEveryKindOfLineEnd) {
   }
 }
 
+// The search for the lines that hold a word gives the lines that reading every line
+// and looking in each for the word gives, whatever the word's case, wherever the line
+// lies against the read buffer's end, and however long it is; the file is then read
+// from its start again.
+TEST_F(PlatformFiles, FindingTheLinesThatHoldAWordGivesWhatReadingEveryLineGives) {
+  auto holds = [](std::string line) {
+    for (char& c : line) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return line.find("INCLUDE") != std::string::npos;
+  };
+  std::string filler;
+  for (int i = 0; filler.size() < 70000; ++i)
+    filler += i % 7 == 0 ? "  OUTL BUS,A ; u and U, but not the word\r\n" : "  NOP ; a comment\r\n";
+  const std::string cases[] = {
+      "  INCLUDE A.INC\r\n include b.inc ; x\r\n\tInClUdE c\n no\rINCLUD E\r\n",
+      "INCLUDE at the end without a line end",
+      std::string(300, 'x') + " INCLUDE past the kept characters\r\n" + std::string(250, 'y') +
+          "INCLUDE within them\r\n",
+      filler + "INCLUDE after the first buffer\r\n" + filler,
+      std::string(65530, 'f') + "\r\nINCLUDE across the buffer's end\r\nINCLUDE next\r\n",
+      std::string(65533, 'f') + "INCLUDE\r\n",
+      "INCLUDE before a Ctrl-Z\r\n\x1aINCLUDE after it\r\n",
+      std::string(200000, 'q') + "INCLUDE in a line longer than the buffer\nINCLUDE z",
+  };
+  for (std::size_t shift = 0; shift < 40; ++shift) {
+    for (const std::string& bytes : cases) {
+      std::string shifted = std::string(shift, ' ') + bytes;
+      writeFile("in.txt", shifted);
+      TextInputFile file{};
+      ASSERT_EQ(openTextInput(file, "in.txt"), 0);
+      Lines expected;
+      char line[255];
+      std::size_t length = 0;
+      bool atEnd = false;
+      std::string first;
+      for (;;) {
+        ASSERT_EQ(readAnyTextLineUnlessAtEnd(file, line, sizeof line, length, atEnd), 0);
+        if (atEnd) break;
+        if (first.empty()) first.assign(line, length);
+        if (holds(std::string(line, length))) expected.emplace_back(line, length);
+      }
+      ASSERT_EQ(rewindTextInput(file), 0);
+      Lines found;
+      auto take = [](std::string_view taken, void* context) {
+        static_cast<Lines*>(context)->emplace_back(taken);
+      };
+      ASSERT_EQ(findLinesHolding(file, "INCLUDE", 255, take, &found), 0);
+      ASSERT_TRUE(found == expected) << "case " << &bytes - cases << ", shift " << shift;
+      ASSERT_EQ(readAnyTextLineUnlessAtEnd(file, line, sizeof line, length, atEnd), 0);
+      EXPECT_EQ(std::string(line, length), first);  // from the start again
+      EXPECT_EQ(closeTextInput(file), 0);
+    }
+  }
+}
+
 // The copy of many lines at a time, with the lines it leaves to the caller read and
 // written one by one, gives what reading and writing every line gives.
 TEST_F(PlatformFiles, CopyingLinesGivesWhatReadingAndWritingThemGives) {
