@@ -7,8 +7,42 @@
 
 AssemblerState state;
 
+void resetSourcePlaces(SourcePlaces& places) {
+  places.current = SourcePlace{};
+  places.sourceLinesRead = places.includeLinesRead = 0;
+  places.includeFile = 0;
+  places.fileCount = 0;
+  places.reportCell = 0;
+}
+
+// A symbol's history is written when the symbol is appended.
+void resetSymbolHistories(SymbolHistories&) {}
+
+void resetDataCells(DataCells& data) {
+  std::memset(data.cell, 0, sizeof data.cell);
+  data.stored = false;
+  std::memset(data.referenceLine, 0, sizeof data.referenceLine);
+}
+
+void resetConsoleBookkeeping(ConsoleBookkeeping& console) { console = ConsoleBookkeeping{}; }
+
+void resetEnvironmentCursor(EnvironmentCursor& environment) { environment = EnvironmentCursor{}; }
+
+// The previous handler is set when closeOnExit is installed.
+void resetExitRoad(ExitRoad& exitRoad) { exitRoad.unfinishedOutputs = 0; }
+
+void resetCodePlacement(CodePlacement& placement) {
+  std::memset(placement.stored, 0, sizeof placement.stored);
+  std::memset(placement.role, 0, sizeof placement.role);
+  placement.highestStored = -1;
+  placement.selectedBank = 0;
+  placement.overlapReported = placement.overlapPending = false;
+}
+
 void initialiseState() {
+  resetConsoleBookkeeping(state.console);
   setUpConsole();
+  resetExitRoad(state.exitRoad);
   installCloseOnExit();
   state.errorCount = 0;
   state.symbolCount = 0;
@@ -21,19 +55,17 @@ void initialiseState() {
                        &state.listingFileName, &state.labelFileName, &state.hexDumpFileName,
                        &state.binaryFileName,  &state.objectFileName};
   for (FileName* name : names) clearText(*name);
+  clearText(state.instructionSetFileName);
   state.includeActive = state.listingFileOpen = state.errorFileOpen = false;
   state.labelFileOpen = state.hexDumpFileOpen = state.binaryFileOpen = false;
   state.workSwitch = state.errorSwitch = state.binarySwitch = false;
   state.labelSwitch = state.hexSwitch = false;
   state.codeImageOverflowReported = false;
-  state.unfinishedOutputs = 0;
   state.strictSwitch = state.gnuErrorsSwitch = state.extendedSwitch = false;
-  state.currentPlace = SourcePlace{};
-  state.sourceLinesRead = state.includeLinesRead = 0;
-  state.includePlaceFile = 0;
-  state.placeFileCount = 0;
-  state.reportCell = 0;
-  state.dataStored = false;
-  std::memset(state.dataCell, 0, sizeof state.dataCell);
-  std::memset(state.dataReferenceLine, 0, sizeof state.dataReferenceLine);
+  resetDataCells(state.data);
+  resetSourcePlaces(state.places);
+  resetSymbolHistories(state.symbolHistories);
+  resetEnvironmentCursor(state.environment);
+  clearExtendedState(state.extended);
+  resetCodePlacement(state.placement);
 }

@@ -1,18 +1,31 @@
-// The one record of a run: counters, file names, switches, open flags, the three
-// tables and the file handles. Every subsystem reads and writes it directly.
+// The one record of a run: the counters, file names, switches and open flags, the
+// three tables with their lookup indexes, the file handles, and named sub-records for
+// the rest (data cells, source places, symbol histories, the console's and the exit
+// roads' bookkeeping, the environment reader's cursor). Every subsystem reads and
+// writes it directly; the platform's open files and console mode are its only other
+// state.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "base/extended_state.h"
 #include "base/fixed_text.h"
+#include "base/source_place.h"
 #include "platform/files.h"
 #include "platform/process.h"
 
 constexpr int MAX_INSTRUCTIONS = 250;
 constexpr int MAX_SYMBOLS = 100;
-constexpr int CODE_IMAGE_SIZE = 2096;
-constexpr int MAX_FILE_NAME = 80;
+constexpr int CODE_IMAGE_SIZE = 2096;  // the code image of TAVIR's own language
+// Under --extended ORG moves the location: locations 000 to FFF, two banks of 2 KB.
+constexpr int EXTENDED_IMAGE_SIZE = 4096;
+constexpr int BANK_SIZE = 2048;
+// A DOS name held 80 characters; a host path may be as long as the host takes one
+// (4096 bytes with its end on Linux). A name that would be cut is refused, so that no
+// name is ever taken for another.
+constexpr int MAX_FILE_NAME = 4095;
+static_assert(sizeof(FileName::bytes) == MAX_FILE_NAME);
 constexpr int MAX_LINE = 255;
 constexpr int FIELD_COUNT = 5;
 constexpr int FIELD_LENGTH = 30;
@@ -31,6 +44,7 @@ struct InstructionEntry {
 struct Symbol {
   FieldText name;
   int16_t value;  // location >= 0, a constant negated, or UNRESOLVED
+  bool constant;  // a CONST entry not since defined as a label, whatever its value
 };
 
 constexpr int16_t UNRESOLVED = -999;  // the value of a label not yet defined
@@ -46,6 +60,9 @@ struct MnemonicRecord {
   uint16_t length;
   int16_t first;     // its first entry; 0 for a free slot
   int16_t firstAny;  // its first entry with the pattern "$", or 0
+  // What its statements are, as the set declares it (instrset's DeclaredKind): 0 for
+  // instructions, else the kind of its first entry that declares one ("DB DATA").
+  uint8_t kind;
 };
 struct PatternRecord {
   uint64_t head;  // the pattern's first eight bytes, zeros past its end
@@ -66,28 +83,35 @@ struct SymbolIndex {
   bool duplicateNames;  // a constant was appended under a name already in the table
 };
 
-// The mnemonics that the instruction set declares as data statements (a line of two
-// fields whose second is DATA), found when the table is indexed.
-constexpr int MAX_DATA_MNEMONICS = 8;
-struct DataMnemonics {
-  FieldText mnemonic[MAX_DATA_MNEMONICS];
-  int count;           // 0: the set declares no data statement
-  uint32_t lengths;    // bit n set: a data mnemonic has n characters
-  uint64_t firstHead;  // the first data mnemonic's first eight bytes, zeros past its end
-};
-
 // The 2096-byte memory image that the object pass fills with -B.
 struct BinaryImage {
-  uint8_t bytes[CODE_IMAGE_SIZE];  // byte L is the code byte of location L
+  uint8_t bytes[EXTENDED_IMAGE_SIZE];  // byte L is the code byte of location L
 };
 
-// Where a statement stands, for the reports on standard error: a file of the run (0
-// the source, then each include file in the order first opened) and its physical
-// line there. Line 0: no place is known.
-struct SourcePlace {
-  int32_t line;
-  uint8_t file;
+// What a stored cell is to the second phase under --extended, where each rule belongs
+// to the instruction and not to a byte's text.
+enum CellRole : uint8_t {
+  PLAIN_CELL = 0,
+  JUMP_CELL = 1,  // the opcode of a JMP
+  CALL_CELL = 2,  // the opcode of a CALL
+  // With JUMP_CELL or CALL_CELL: the SEL MB that stands before it in its routine.
+  SELECTED_MB0 = 4,
+  SELECTED_MB1 = 8,
 };
+
+// Under --extended: which cells hold a stored byte (ORG leaves the rest unstored),
+// the role of each, and the bank selection of the routine being assembled. Unused
+// without --extended, where cells 1 to locationCounter are the stored ones.
+struct CodePlacement {
+  bool stored[EXTENDED_IMAGE_SIZE + 1];   // cell k (location k - 1) holds a byte
+  uint8_t role[EXTENDED_IMAGE_SIZE + 1];  // CellRole bits of cell k
+  int16_t highestStored;                  // the highest stored location, or -1
+  uint8_t selectedBank;                   // SELECTED_MB0, SELECTED_MB1 or 0
+  bool overlapReported;  // a statement over stored bytes was reported since the last store
+  bool overlapPending;   // the statement just refused lay over stored bytes
+};
+void resetCodePlacement(CodePlacement& placement);
+
 constexpr int MAX_PLACE_FILES = 32;  // a place in a later include file is not kept
 
 // What the strict checks and the reports on standard error keep of a symbol.
@@ -97,6 +121,65 @@ struct SymbolHistory {
   SourcePlace definedAt;       // where it was first defined as a label or constant
   int32_t definedStatement;    // that statement's number; 0 while not defined
 };
+
+// The sub-records below each hold one concern's bookkeeping and have a reset of their
+// own, which initialiseState calls. A table that a counter or a flag makes valid (the
+// places of cells, the histories of symbols) is written before it is read and is not
+// cleared, as the three tables are not.
+
+// Where statements stand, for the reports on standard error (--gnu-errors): the line
+// being assembled, the statement that stored each cell (cell k as in codeImage), and
+// the files of the places. Without --gnu-errors nothing is kept.
+struct SourcePlaces {
+  SourcePlace current;  // of the line being assembled
+  int32_t sourceLinesRead, includeLinesRead;
+  uint8_t includeFile;  // the place file of the include file being read
+  uint8_t fileCount;
+  int16_t reportCell;  // the cell that the second phase is writing (location + 1), or 0
+  FileName fileNames[MAX_PLACE_FILES];  // as the host names them
+  SourcePlace cell[EXTENDED_IMAGE_SIZE + 1];
+};
+void resetSourcePlaces(SourcePlaces& places);
+
+// What the strict checks and the reports of labels never defined keep of each symbol:
+// where it was first seen and first defined (entry i as in symbolTable).
+struct SymbolHistories {
+  SymbolHistory symbol[MAX_SYMBOLS + 1];
+};
+void resetSymbolHistories(SymbolHistories& histories);
+
+// The cells that hold data bytes, which the second phase writes as they stand: no
+// page bits folded in, no call or page test.
+struct DataCells {
+  bool cell[EXTENDED_IMAGE_SIZE + 1];  // cell k holds a data byte
+  bool stored;                         // some cell holds a data byte
+  // The line of the first data item that named a label not yet defined, or 0; the
+  // report of a label never defined names it.
+  int32_t referenceLine[MAX_SYMBOLS + 1];
+};
+void resetDataCells(DataCells& data);
+
+// What the screen's reports need to know of what the screen shows.
+struct ConsoleBookkeeping {
+  bool fatalReportStarted;  // a failing screen must not report twice
+  bool screenLineOpen;      // the screen line has text but no line end yet
+};
+void resetConsoleBookkeeping(ConsoleBookkeeping& console);
+
+// The environment reader's place: the next string, and whether the one just taken
+// was the last.
+struct EnvironmentCursor {
+  std::size_t position;
+  bool ended;
+};
+void resetEnvironmentCursor(EnvironmentCursor& environment);
+
+// What the roads out of the run (closeOnExit, abortAssembly, a fatal error) need.
+struct ExitRoad {
+  ExitHandler previousHandler;  // the handler installed before closeOnExit
+  uint8_t unfinishedOutputs;    // the UnfinishedOutput bits of outputs not yet whole
+};
+void resetExitRoad(ExitRoad& exitRoad);
 
 struct AssemblerState {
   int32_t errorCount;       // never decremented; wide so it never wraps
@@ -109,26 +192,19 @@ struct AssemblerState {
 
   FileName sourceFileName, errorFileName, workFileName, listingFileName;
   FileName labelFileName, hexDumpFileName, binaryFileName, objectFileName;
+  FixedText<MAX_LINE> instructionSetFileName;  // --instruction-set: that set and no other
 
   bool workSwitch, errorSwitch, binarySwitch, labelSwitch, hexSwitch;
   bool errorFileOpen, listingFileOpen, includeActive;
   bool hexDumpFileOpen, labelFileOpen, binaryFileOpen;
   bool codeImageOverflowReported;  // "Program too large" is said once per run
-  uint8_t unfinishedOutputs;       // the UnfinishedOutput bits of outputs not yet whole
   bool strictSwitch;               // --strict: the silent traps are errors
   bool gnuErrorsSwitch;            // --gnu-errors: every report also on standard error
   bool extendedSwitch;             // --extended: the source is in the extended language
 
   InstructionEntry instructionTable[MAX_INSTRUCTIONS + 1];  // 1 to instructionCount
   Symbol symbolTable[MAX_SYMBOLS + 1];                      // 1 to symbolCount
-  CodeCell codeImage[CODE_IMAGE_SIZE + 1];                  // cell k holds location k - 1
-  // Cell k holds a data byte, which the second phase writes as it stands: no page
-  // bits folded in, no call or page test.
-  bool dataCell[CODE_IMAGE_SIZE + 1];
-  bool dataStored;  // some cell holds a data byte
-  // The line of the first data item that named a label not yet defined, or 0; the
-  // report of a label never defined names it.
-  int32_t dataReferenceLine[MAX_SYMBOLS + 1];
+  CodeCell codeImage[EXTENDED_IMAGE_SIZE + 1];              // cell k holds location k - 1
 
   TextInputFile sourceFile, includeFile;
   TextOutputFile errorFile, listingFile, objectFile, hexDumpFile;
@@ -136,32 +212,22 @@ struct AssemblerState {
   TextInputFile temporaryListing;  // read back only while the work file is written
 
   InstructionIndex instructionIndex;  // rebuilt whenever the table is loaded
-  DataMnemonics dataMnemonics;        // found with the index
   SymbolIndex symbolIndex;            // emptied with the symbol table
   BinaryImage binaryImage;            // cleared and filled in the second phase
 
-  std::size_t environmentPosition;  // the environment reader's next string
-  bool environmentEnded;
-
-  ExitHandler previousExitHandler;  // the handler installed before closeOnExit
-  bool fatalReportStarted;          // a failing screen must not report twice
-  bool screenLineOpen;              // the screen line has text but no line end yet
-  // The places of statements: of the line being assembled, of the statement that
-  // stored each cell (cell k as in codeImage), and of each symbol's first use and
-  // definition. reportCell is the cell that the second phase is writing (location
-  // + 1), or 0.
-  SourcePlace currentPlace;
-  int32_t sourceLinesRead, includeLinesRead;
-  uint8_t includePlaceFile;
-  uint8_t placeFileCount;
-  int16_t reportCell;
-  FileName placeFileNames[MAX_PLACE_FILES];  // as the host names them
-  SourcePlace cellPlace[CODE_IMAGE_SIZE + 1];
-  SymbolHistory symbolHistory[MAX_SYMBOLS + 1];
+  DataCells data;
+  SourcePlaces places;
+  SymbolHistories symbolHistories;
+  ConsoleBookkeeping console;
+  EnvironmentCursor environment;
+  ExitRoad exitRoad;
+  ExtendedState extended;   // the extended language's names and waiting expressions
+  CodePlacement placement;  // --extended only
 };
 
 extern AssemblerState state;  // the one record of the process
 
 // Start values of a run: console set up, closeOnExit installed, counters 0, names
-// empty, flags false. The tables are left alone: the counters say what is valid.
+// empty, flags false, indexes empty, every sub-record reset. The tables are left
+// alone: the counters say what is valid.
 void initialiseState();

@@ -31,23 +31,23 @@ const FileName& unfinishedOutputName(UnfinishedOutput output) {
 }  // namespace
 
 void outputStarted(UnfinishedOutput output) {
-  state.unfinishedOutputs |= output;
+  state.exitRoad.unfinishedOutputs |= output;
   markUnfinished(textView(unfinishedOutputName(output)));
 }
 
 void outputFinished(UnfinishedOutput output) {
-  state.unfinishedOutputs &= static_cast<uint8_t>(~output);
+  state.exitRoad.unfinishedOutputs &= static_cast<uint8_t>(~output);
   markFinished(textView(unfinishedOutputName(output)));
 }
 
 void removeUnfinishedOutput(UnfinishedOutput output) {
-  if ((state.unfinishedOutputs & output) == 0) return;
-  state.unfinishedOutputs &= static_cast<uint8_t>(~output);
+  if ((state.exitRoad.unfinishedOutputs & output) == 0) return;
+  state.exitRoad.unfinishedOutputs &= static_cast<uint8_t>(~output);
   removeIfUnfinished(textView(unfinishedOutputName(output)));
 }
 
 void removeUnfinishedOutputs() {
-  uint8_t unfinished = state.unfinishedOutputs;
+  uint8_t unfinished = state.exitRoad.unfinishedOutputs;
   if (unfinished == 0) return;
   // The listing handle holds the temporary listing or the work file; the image's
   // handle is its writer's own and closed there.

@@ -55,7 +55,7 @@ void writeErrorText(std::string_view text) {
 
 void writeErrorLineEnd() {
   checkFileOperation(screenLineEnd());
-  state.screenLineOpen = false;
+  state.console.screenLineOpen = false;
   if (state.errorFileOpen) checkFileOperation(writeLineEnd(state.errorFile));
 }
 
@@ -72,14 +72,14 @@ void lineReference() {
 
 [[noreturn]] void fatalFileError(int code) {
   // A screen that cannot be written must not recurse into another fatal report.
-  if (!state.fatalReportStarted) {
-    state.fatalReportStarted = true;
+  if (!state.console.fatalReportStarted) {
+    state.console.fatalReportStarted = true;
     FixedText<80> line{};
     appendText(line, "Fatal error ");
     appendDecimal(line, code, 0);
     appendText(line, ": ");
     appendText(line, textView(fileErrorText(code)));
-    if (state.screenLineOpen) screenLineEnd();  // the report stands on a line of its own
+    if (state.console.screenLineOpen) screenLineEnd();  // the report stands on a line of its own
     screenWrite(textView(line));
     screenLineEnd();
     // No place: the statement of the last report need not be the one that failed.
@@ -91,14 +91,14 @@ void lineReference() {
 }
 
 void screenText(std::string_view text) {
-  if (!text.empty()) state.screenLineOpen = true;
+  if (!text.empty()) state.console.screenLineOpen = true;
   checkFileOperation(screenWrite(text));
 }
 
 void screenLine(std::string_view text) {
   screenText(text);
   checkFileOperation(screenLineEnd());
-  state.screenLineOpen = false;
+  state.console.screenLineOpen = false;
 }
 
 void writeErrorLine(std::string_view text) {
@@ -185,9 +185,9 @@ void writeReport(std::string_view message, std::string_view detail) {
   std::string_view shown(line.text, static_cast<std::size_t>(p - line.text));
   if (state.lineCounter != 0) p = putDecimal(putText(p, "    Line "), state.lineCounter, 0);
   std::string_view text(line.text, static_cast<std::size_t>(p - line.text));
-  if (!text.empty()) state.screenLineOpen = true;
+  if (!text.empty()) state.console.screenLineOpen = true;
   checkFileOperation(screenWriteLine(text));
-  state.screenLineOpen = false;
+  state.console.screenLineOpen = false;
   if (state.errorFileOpen) checkFileOperation(writeTextLine(state.errorFile, text));
   ++state.errorCount;
   echoReport(ReportKind::ERROR, shown);

@@ -27,7 +27,7 @@ void askIfKeyWaiting() {
 }
 
 void abortAssembly() {
-  installExitHandler(state.previousExitHandler);
+  installExitHandler(state.exitRoad.previousHandler);
   if (state.includeActive) checkFileOperation(closeTextInput(state.includeFile));
   if (state.errorFileOpen) checkFileOperation(closeTextOutput(state.errorFile));
   if (state.listingFileOpen) checkFileOperation(closeTextOutput(state.listingFile));
@@ -43,11 +43,11 @@ void abortAssembly() {
 }
 
 void closeOnExit() {
-  installExitHandler(state.previousExitHandler);
+  installExitHandler(state.exitRoad.previousHandler);
   // Closing again what a failed work-file step already closed has no effect.
   if (state.errorFileOpen) closeTextOutput(state.errorFile);
   if (state.listingFileOpen) closeTextOutput(state.listingFile);
   removeUnfinishedOutputs();
 }
 
-void installCloseOnExit() { state.previousExitHandler = installExitHandler(closeOnExit); }
+void installCloseOnExit() { state.exitRoad.previousHandler = installExitHandler(closeOnExit); }

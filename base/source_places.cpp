@@ -8,18 +8,18 @@
 uint8_t registerPlaceFile(std::string_view name) {
   FileName hostName{};
   hostName.length = static_cast<uint16_t>(hostFileName(name, hostName.bytes, MAX_FILE_NAME));
-  for (int i = 0; i < state.placeFileCount; ++i) {
-    if (textView(state.placeFileNames[i]) == textView(hostName)) return static_cast<uint8_t>(i);
+  for (int i = 0; i < state.places.fileCount; ++i) {
+    if (textView(state.places.fileNames[i]) == textView(hostName)) return static_cast<uint8_t>(i);
   }
-  if (state.placeFileCount >= MAX_PLACE_FILES) return MAX_PLACE_FILES;  // no place kept
-  state.placeFileNames[state.placeFileCount] = hostName;
-  return state.placeFileCount++;
+  if (state.places.fileCount >= MAX_PLACE_FILES) return MAX_PLACE_FILES;  // no place kept
+  state.places.fileNames[state.places.fileCount] = hostName;
+  return state.places.fileCount++;
 }
 
 SourcePlace reportPlace() {
-  int cell = state.reportCell;
-  if (cell >= 1 && cell <= CODE_IMAGE_SIZE) return state.cellPlace[cell];
-  return state.currentPlace;
+  int cell = state.places.reportCell;
+  if (cell >= 1 && cell <= EXTENDED_IMAGE_SIZE) return state.places.cell[cell];
+  return state.places.current;
 }
 
 void echoReportAt(SourcePlace place, ReportKind kind, std::string_view text) {
@@ -29,8 +29,8 @@ void echoReportAt(SourcePlace place, ReportKind kind, std::string_view text) {
   // with every tab shown as two blanks.
   char line[MAX_FILE_NAME + 16 + 12 + 2 * MAX_LINE + 1];
   char* p = line;
-  if (place.line > 0 && place.file < state.placeFileCount) {
-    p = putText(p, textView(state.placeFileNames[place.file]));
+  if (place.line > 0 && place.file < state.places.fileCount) {
+    p = putText(p, textView(state.places.fileNames[place.file]));
     *p++ = ':';
     p = putDecimal(p, place.line, 0);
   } else {

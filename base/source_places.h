@@ -19,9 +19,9 @@ uint8_t registerPlaceFile(std::string_view name);
 inline void countPhysicalLine(bool fromInclude) {
   if (!state.gnuErrorsSwitch) return;
   if (fromInclude) {
-    state.currentPlace = SourcePlace{++state.includeLinesRead, state.includePlaceFile};
+    state.places.current = SourcePlace{++state.places.includeLinesRead, state.places.includeFile};
   } else {
-    state.currentPlace = SourcePlace{++state.sourceLinesRead, 0};
+    state.places.current = SourcePlace{++state.places.sourceLinesRead, 0};
   }
 }
 // The place of the statement that a report concerns now: the cell being written in
@@ -30,7 +30,7 @@ SourcePlace reportPlace();
 
 // The place of a cell that the first phase stores now.
 inline void noteCellPlace(int cell) {
-  if (state.gnuErrorsSwitch) state.cellPlace[cell] = state.currentPlace;
+  if (state.gnuErrorsSwitch) state.places.cell[cell] = state.places.current;
 }
 
 // With --gnu-errors, the report on standard error at its place; nothing without.

@@ -42,37 +42,29 @@ from pathlib import Path
 CODE_IMAGE_SIZE = 2096
 MAX_INSTRUCTIONS = 250
 SOURCE_ROOT = Path(__file__).resolve().parent.parent
+sys.dont_write_bytecode = True  # leave no cache files in the source tree
+sys.path.insert(0, str(SOURCE_ROOT / "tests" / "support"))
+import set_lines  # noqa: E402
 COMPLETE = b"Assembly complete -- no errors detected."
 
 
 # ---- INSTR.SET ---------------------------------------------------------------------
 
-def split_fields(line):
-    """The loader's rule: blanks separate, ";" starts a comment, five fields."""
-    fields = line.split(";", 1)[0].replace("\t", " ").split()[:5]
-    fields = [f[:30] for f in fields]
-    if not fields:
-        return None
-    while len(fields) < 4:
-        fields.append("")
-    if fields[2] == "":
-        fields[1], fields[2] = "", fields[1]
-    return fields[:4]
-
-
 def full_instruction_set():
-    """The project's INSTR.SET, padded with mnemonics of their own to 250 entries."""
+    """The project's INSTR.SET, padded with mnemonics of their own to 250 entries, and
+    the instructions that a source can write (read by the tools' one set reader)."""
     lines = (SOURCE_ROOT / "INSTR.SET").read_text().splitlines()
-    entries = [f for f in map(split_fields, lines) if f]
-    text = list(lines)
-    for i in range(len(entries), MAX_INSTRUCTIONS):
-        text.append(f"PAD{i:03d} A,R{i % 8} 00 1")
-    # The data entry (DB DATA) declares a statement, not an instruction: the cases
-    # hold no data. A guard line (its pattern in lower case, such as "INC none 17 2")
-    # refuses a forgotten operand and is never matched by an upper-cased source.
-    instructions = [f for f in entries
-                    if f[2] != "DATA" and not any(c.islower() for c in f[1])]
-    return "\r\n".join(text) + "\r\n", instructions
+    text = "\r\n".join(lines) + "\r\n"
+    for i in range(len(set_lines.all_entries(text)), MAX_INSTRUCTIONS):
+        lines.append(f"PAD{i:03d} A,R{i % 8} 00 1")
+    full = "\r\n".join(lines) + "\r\n"
+    # The cases hold no data and use the project's own entries alone: the set's
+    # declared mnemonics (its data statement) and its guard lines (a pattern in lower
+    # case, such as "INC none 17 2", which refuses a forgotten operand) are no
+    # instruction to use.
+    instructions = [(e.mnemonic, e.pattern, e.opcode, e.length)
+                    for e in set_lines.instructions(text)]
+    return full, instructions
 
 
 # ---- case (a): a full program ------------------------------------------------------

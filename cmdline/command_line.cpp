@@ -1,5 +1,6 @@
 #include "cmdline/command_line.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "base/assembler_state.h"
@@ -32,13 +33,20 @@ int nextParameter(int index) {
 // The name after switch parameter `index`, advancing `index` past it; empty when the
 // next parameter is a switch or there is none. Quirk: any such parameter is taken, so
 // "-e sample" names the error listing and leaves no source.
-FileName takeOptionalName(int& index) {
+std::string_view takeOptionalName(int& index) {
   int next = nextParameter(index);
   if (next <= parameterCount() && !beginsWithSwitchCharacter(parameterText(next))) {
     index = next;
-    return makeText<MAX_FILE_NAME>(parameterText(next));
+    return parameterText(next);
   }
-  return FileName{};
+  return {};
+}
+
+// The source name, upper-cased.
+void storeSourceName(std::string_view typed) {
+  storeFileName(state.sourceFileName, typed);
+  for (uint16_t i = 0; i < state.sourceFileName.length; ++i)
+    state.sourceFileName.bytes[i] = upperCaseChar(state.sourceFileName.bytes[i]);
 }
 
 void reportBadParameter(std::string_view typed) {
@@ -56,23 +64,24 @@ bool takeSwitch(char letter, int& index) {
   switch (letter) {
     case 'W':
       state.workSwitch = true;
-      state.workFileName = takeOptionalName(index);
+      storeFileName(state.workFileName, takeOptionalName(index));
       return true;
     case 'E':
       state.errorSwitch = true;
-      state.errorFileName = takeOptionalName(index);
+      storeFileName(state.errorFileName, takeOptionalName(index));
       return true;
     case 'B':
       state.binarySwitch = true;
-      state.binaryFileName = takeOptionalName(index);
+      // The name is dropped (see deriveFileNames), so it is stored as it fits.
+      setText(state.binaryFileName, takeOptionalName(index));
       return true;
     case 'L':
       state.labelSwitch = true;
-      state.labelFileName = takeOptionalName(index);
+      storeFileName(state.labelFileName, takeOptionalName(index));
       return true;
     case 'H':
       state.hexSwitch = true;
-      state.hexDumpFileName = takeOptionalName(index);
+      storeFileName(state.hexDumpFileName, takeOptionalName(index));
       return true;
     default: return false;
   }
@@ -120,6 +129,9 @@ const char* const HELP[] = {
     "  --gnu-errors  also write every report to standard error as",
     "                FILE:LINE: error: TEXT, for editors to jump to",
     "  --extended    read the extended language (see tavir(1))",
+    "  --instruction-set=FILE",
+    "                assemble with the instruction set FILE and no other",
+    "                (without it INSTR.SET is searched for as always)",
     "  --help        show this help and exit",
     "  --version     show the version and exit",
     "",
@@ -131,9 +143,10 @@ const char* const HELP[] = {
 const ProgramDescription TAVIR = {"tavir", TAVIR_VERSION, HELP, sizeof HELP / sizeof HELP[0]};
 
 const LongOption LONG_OPTIONS[] = {
-    {"--strict", &state.strictSwitch},
-    {"--gnu-errors", &state.gnuErrorsSwitch},
-    {"--extended", &state.extendedSwitch},
+    {"--strict", &state.strictSwitch, nullptr},
+    {"--gnu-errors", &state.gnuErrorsSwitch, nullptr},
+    {"--extended", &state.extendedSwitch, nullptr},
+    {"--instruction-set", nullptr, &state.instructionSetFileName},
 };
 
 }  // namespace
@@ -145,15 +158,24 @@ void parseCommandLine() {
   // a bad switch before --gnu-errors goes to standard error too.
   for (int i = 1; i <= parameterCount(); ++i) {
     std::string_view typed = parameterText(i);
-    if (isLongOption(typed)) takeLongOption(typed, LONG_OPTIONS, std::size(LONG_OPTIONS));
+    if (isLongOption(typed))
+      i += std::max(takeLongOption(i, LONG_OPTIONS, std::size(LONG_OPTIONS)), 1) - 1;
   }
+  // The named set is an input: no output may be written over it.
+  if (!isEmpty(state.instructionSetFileName))
+    protectInputFile(textView(state.instructionSetFileName));
   if (nextParameter(0) > parameterCount()) printUsage();
   bool anyParameter = false;
   for (int i = nextParameter(0); i <= parameterCount(); i = nextParameter(i)) {
     anyParameter = true;
     std::string_view typed = parameterText(i);
-    if (isLongOption(typed) && takeLongOption(typed, LONG_OPTIONS, std::size(LONG_OPTIONS)))
-      continue;
+    if (isLongOption(typed)) {
+      int taken = takeLongOption(i, LONG_OPTIONS, std::size(LONG_OPTIONS));
+      if (taken != 0) {
+        i += taken - 1;  // past its value
+        continue;
+      }
+    }
     FixedText<255> upper = upperCase(typed);
     std::string_view p = textView(upper);
     if (p.size() == 2 && beginsWithSwitchCharacter(p)) {
@@ -162,7 +184,7 @@ void parseCommandLine() {
       reportBadParameter(typed);
     } else {
       // Quirk: a second source name replaces the first.
-      setText(state.sourceFileName, p);
+      storeSourceName(typed);
     }
   }
   if (isEmpty(state.sourceFileName)) {

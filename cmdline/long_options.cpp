@@ -24,12 +24,30 @@ bool answerInformationOption(const ProgramDescription& program) {
   return false;
 }
 
-bool takeLongOption(std::string_view parameter, const LongOption* options, std::size_t count) {
+int takeLongOption(int index, const LongOption* options, std::size_t count) {
+  std::string_view parameter = parameterText(index);
   for (std::size_t k = 0; k < count; ++k) {
-    if (parameter == options[k].name) {
-      *options[k].flag = true;
-      return true;
+    const LongOption& option = options[k];
+    if (option.value == nullptr) {
+      if (parameter != option.name) continue;
+      *option.flag = true;
+      return 1;
     }
+    if (parameter.substr(0, option.name.size()) != option.name) continue;
+    std::string_view rest = parameter.substr(option.name.size());
+    int taken = 1;
+    if (rest.empty() && index < parameterCount()) {
+      rest = parameterText(index + 1);
+      taken = 2;
+    } else if (!rest.empty() && rest[0] == '=') {
+      rest.remove_prefix(1);
+    } else if (!rest.empty()) {
+      continue;  // another name that begins with this one
+    }
+    if (rest.empty()) return 0;
+    setText(*option.value, rest);
+    if (option.flag != nullptr) *option.flag = true;
+    return taken;
   }
-  return false;
+  return 0;
 }

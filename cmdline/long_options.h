@@ -1,15 +1,19 @@
 // Long options ("--name"), this program's own namespace beside the DOS switches: a
 // program built here describes itself once, and its --help and --version are
 // answered in the GNU way (on standard output, exit status 0) before anything else.
-// Every other long option sets a flag wherever it stands among the parameters.
+// Every other long option sets a flag, or takes a value ("--name=VALUE" or "--name
+// VALUE"), wherever it stands among the parameters.
 #pragma once
 
 #include <cstddef>
 #include <string_view>
 
+#include "base/fixed_text.h"
+
 struct LongOption {
   std::string_view name;  // with its "--"
-  bool* flag;
+  bool* flag;             // set when the option is given; may be null for a value
+  FixedText<255>* value;  // an option that takes a value; null for a flag
 };
 
 struct ProgramDescription {
@@ -24,5 +28,7 @@ struct ProgramDescription {
 bool answerInformationOption(const ProgramDescription& program);
 // True when the parameter is written as a long option: "--" and a name.
 bool isLongOption(std::string_view parameter);
-// Sets the flag of the option of that name; false for a name none of them has.
-bool takeLongOption(std::string_view parameter, const LongOption* options, std::size_t count);
+// Takes the long option that is parameter `index`: sets its flag or stores its value.
+// Gives how many parameters it takes (2 when its value is the next one); 0 for a name
+// none of the options has, or an option whose value is missing or empty.
+int takeLongOption(int index, const LongOption* options, std::size_t count);

@@ -87,12 +87,12 @@ void buildOpcodeMap(OpcodeMap& map) {
   for (int i = 1; i <= state.instructionCount; ++i) {
     std::string_view mnemonic = field(i, 1), pattern = field(i, 2), opcode = field(i, 3);
     if (mnemonic.empty() || holdsLowerCase(mnemonic) || isDirective(mnemonic)) continue;
-    if (isDataEntry(state.instructionTable[i])) {
-      if (map.dataEntry == 0) map.dataEntry = static_cast<int16_t>(i);
+    // A mnemonic that the set declares (DB DATA) is never an instruction.
+    const MnemonicRecord& record = findMnemonic(state.instructionTable[i].fields.field[1]);
+    if (record.kind != static_cast<uint8_t>(DeclaredKind::INSTRUCTION)) {
+      if (isDataMnemonic(record) && map.dataEntry == 0) map.dataEntry = static_cast<int16_t>(i);
       continue;
     }
-    // A data statement's mnemonic is never an instruction.
-    if (isDataMnemonic(state.instructionTable[i].fields.field[1])) continue;
     if (mnemonic == "JMP" || mnemonic == "CALL") {
       bool& claimed = mnemonic == "JMP" ? jumpsClaimed : callsClaimed;
       if (!claimed)

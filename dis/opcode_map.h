@@ -34,7 +34,7 @@ struct OpcodeForm {
 
 struct OpcodeMap {
   OpcodeForm form[256];
-  int16_t dataEntry;  // the entry that declares the data statement ("DB DATA"), or 0
+  int16_t dataEntry;  // the first entry of the data statement's mnemonic ("DB DATA"), or 0
 };
 
 // From entries 1 to instructionCount of the loaded (and indexed) instruction table.

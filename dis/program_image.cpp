@@ -48,7 +48,7 @@ Record readRecord(const uint8_t* text, std::size_t size, ProgramImage& image, in
       for (int i = 0; i < values[0]; ++i) {
         int location = address + i;
         uint8_t byte = values[4 + i];
-        if (location >= CODE_IMAGE_SIZE) {
+        if (location >= image.capacity) {
           // The assembler fills its last record with 00 past the code: that is no data.
           if (byte != 0 && beyond < 0) beyond = location;
           continue;
@@ -108,12 +108,13 @@ bool looksLikeIntelHex(const uint8_t* content, std::size_t size) {
   return true;
 }
 
-ImageReading readProgramImage(const uint8_t* content, std::size_t size, ProgramImage& image) {
+ImageReading readProgramImage(const uint8_t* content, std::size_t size, ProgramImage& image,
+                              int capacity) {
   image = ProgramImage{};
+  image.capacity = capacity;
   image.fromHex = looksLikeIntelHex(content, size);
   if (image.fromHex) return readHex(content, size, image);
-  if (size > static_cast<std::size_t>(CODE_IMAGE_SIZE))
-    return ImageReading{ImageFault::TOO_LARGE, 0, 0};
+  if (size > static_cast<std::size_t>(capacity)) return ImageReading{ImageFault::TOO_LARGE, 0, 0};
   readBinary(content, size, image);
   return ImageReading{ImageFault::NONE, 0, 0};
 }

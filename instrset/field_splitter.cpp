@@ -9,32 +9,49 @@
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::size_t skipBlanks(std::string_view text, std::size_t at) {
-  while (at < text.size() && isBlank(text[at])) ++at;
-  return at;
-}
-
 bool endsField(char c) { return isBlank(c) || c == ';'; }
 
-}  // namespace
+void clearFields(FieldList& fields, LineSpan* spans) {
+  for (int n = 1; n <= FIELD_COUNT; ++n) {
+    clearText(fields.field[n]);
+    if (spans != nullptr) spans[n] = LineSpan{0, 0};
+  }
+}
 
-// A field is a run of characters that are neither blanks nor ";", of which the first
-// 30 are kept. A run of blanks is one separator, ";" ends the scan wherever it stands,
-// and once the fifth field is stored the rest of the text is ignored.
-bool splitFields(std::string_view text, FieldList& fields) {
-  if (text.empty()) return false;
-  for (int n = 1; n <= FIELD_COUNT; ++n) clearText(fields.field[n]);
+// The rule's scan; gives the number of fields, and in `at` where it stopped: at the
+// first ";", at the end of the text, or past the blanks after the fifth field. Without
+// `spans` (the instruction set's lines), no span is kept.
+template <bool WITH_SPANS>
+int scanFields(std::string_view text, FieldList& fields, LineSpan* spans, std::size_t& at) {
+  clearFields(fields, WITH_SPANS ? spans : nullptr);
   int n = 0;
-  std::size_t at = skipBlanks(text, 0);
+  at = skipBlanks(text, 0);
   while (n < FIELD_COUNT && at < text.size() && text[at] != ';') {
     std::size_t end = at;
     while (end < text.size() && !endsField(text[end])) ++end;
     setText(fields.field[++n], text.substr(at, end - at));
+    if (WITH_SPANS) spans[n] = LineSpan{static_cast<uint16_t>(at), static_cast<uint16_t>(end - at)};
     at = skipBlanks(text, end);
   }
-  return n != 0;
+  return n;
+}
+
+}  // namespace
+
+bool lexFields(std::string_view text, LexedLine& line) {
+  std::size_t stop;
+  line.count = scanFields<true>(text, line.fields, line.span, stop);
+  bool dropped = stop < text.size() && text[stop] != ';';  // a sixth field
+  std::size_t comment = dropped ? std::min(text.find(';', stop), text.size()) : stop;
+  line.comment = static_cast<uint16_t>(comment);
+  line.rest = static_cast<uint16_t>(dropped ? stop : comment);
+  return line.count != 0;
+}
+
+bool splitFields(std::string_view text, FieldList& fields) {
+  if (text.empty()) return false;
+  std::size_t stop;
+  return scanFields<false>(text, fields, nullptr, stop) != 0;
 }
 
 namespace {
@@ -82,23 +99,23 @@ void copyCapitals(const char* from, unsigned length, FieldText& field) {
 
 }  // namespace
 
-bool splitUpperCasedLine(const LineText& line, FieldList& fields, std::size_t& comment) {
+bool lexSourceLine(const LineText& line, LexedLine& lexed) {
   CodePartMap map = mapCodePart(line);
-  if (map.comment >= MAPPED || line.length == 0) {  // the rule itself, on a capital copy
-    std::string_view text = textView(line);
-    comment = std::min(text.find(';'), text.size());
-    return splitFields(textView(upperCase(text)), fields);
-  }
-  for (int n = 1; n <= FIELD_COUNT; ++n) clearText(fields.field[n]);
+  if (map.comment >= MAPPED || line.length == 0)  // the rule itself, on a capital copy
+    return lexFields(textView(upperCase(textView(line))), lexed);
+  clearFields(lexed.fields, lexed.span);
   uint64_t characters = map.characters;
   int n = 0;
   while (characters != 0 && n < FIELD_COUNT) {
     unsigned start = static_cast<unsigned>(std::countr_zero(characters));
     // The code part ends before bit 63, so every run of set bits ends within the word.
     unsigned length = static_cast<unsigned>(std::countr_zero(~(characters >> start)));
-    copyCapitals(line.bytes + start, length, fields.field[++n]);
+    copyCapitals(line.bytes + start, length, lexed.fields.field[++n]);
+    lexed.span[n] = LineSpan{static_cast<uint16_t>(start), static_cast<uint16_t>(length)};
     characters &= ~uint64_t{0} << (start + length);
   }
-  comment = map.comment;
+  lexed.count = n;
+  lexed.comment = static_cast<uint16_t>(map.comment);
+  lexed.rest = static_cast<uint16_t>(characters != 0 ? std::countr_zero(characters) : map.comment);
   return n != 0;
 }

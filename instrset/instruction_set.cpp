@@ -8,6 +8,7 @@
 #include "base/run_control.h"
 #include "base/source_places.h"
 #include "base/text_helpers.h"
+#include "instrset/declared_words.h"
 #include "instrset/environment.h"
 #include "instrset/field_splitter.h"
 #include "platform/files.h"
@@ -88,6 +89,9 @@ void indexEntry(int i) {
   }
   if (textView(patternOf(i)) == ANY_OPERAND && mnemonic.firstAny == 0)
     mnemonic.firstAny = static_cast<int16_t>(i);
+  DeclaredKind kind = declaredKind(state.instructionTable[i]);
+  if (kind != DeclaredKind::INSTRUCTION && mnemonic.kind == 0)
+    mnemonic.kind = static_cast<uint8_t>(kind);
   unsigned mnemonicSlot = slotOf(mnemonic);
   PatternRecord& pattern = patternRecord(mnemonicSlot, patternOf(i));
   if (pattern.first == 0) {
@@ -99,26 +103,15 @@ void indexEntry(int i) {
 }
 
 // ---- loading ----
-bool isBackslash(char c) { return c == '\\'; }
 
 // The directories of the search path, then the program's own folder and the share
 // folder beside it.
 bool findOnPath(FileName& found) {
-  FixedText<255> list = readPathVariable();
-  while (!isEmpty(list)) {
-    std::string_view rest = textView(list);
-    std::size_t semicolon = rest.find(';');
-    std::string_view element = rest.substr(0, semicolon);
-    FileName candidate = makeText<MAX_FILE_NAME>(element);
-    if (element.empty() || !isBackslash(element.back())) appendChar(candidate, '\\');
-    appendText(candidate, INSTRUCTION_SET_NAME);
-    bool exists = fileExists(textView(candidate));
-    if (semicolon == std::string_view::npos) {
-      clearText(list);
-    } else {
-      list = makeText<255>(rest.substr(semicolon + 1));
-    }
-    if (exists) {
+  std::string_view list = readPathVariable();
+  std::string_view folder;
+  while (takePathFolder(list, folder)) {
+    FileName candidate{};
+    if (pathCandidate(folder, INSTRUCTION_SET_NAME, candidate) && fileExists(textView(candidate))) {
       found = candidate;
       return true;
     }
@@ -144,52 +137,12 @@ bool findBesideProgram(FixedText<255>& found) {
   return false;
 }
 
-void readInstructionSet(TextInputFile& file) {
-  LineText line{};
-  state.instructionCount = 0;
-  while (readLineUnlessAtEnd(file, line)) {
-    if (!addInstructionEntry(textView(line))) {
-      reportWarning(
-          "Warning -- instruction set file has more than 250 entries; the rest are "
-          "ignored.");
-      break;
-    }
-  }
-}
-
 }  // namespace
 
 void protectInstructionSet() { protectInputName(INSTRUCTION_SET_NAME); }
 
-void loadInstructionSet() {
-  FixedText<255> name = makeText<255>(INSTRUCTION_SET_NAME);
-  TextInputFile file{};
-  bool opened;
-  // Quirk: the search matches entries of every attribute, so a folder named INSTR.SET
-  // is found and then fails to open.
-  if (fileExists(INSTRUCTION_SET_NAME)) {
-    opened = openTextForReading(file, textView(name));
-  } else {
-    FileName onPath{};
-    FixedText<255> beside{};
-    if (findOnPath(onPath)) {
-      opened = openTextForReading(file, textView(onPath));
-    } else if (findBesideProgram(beside)) {
-      opened = reportFileError(openTextInput(file, textView(beside)));
-    } else {
-      opened = openTextForReading(file, textView(name));
-    }
-  }
-  if (!opened) {
-    screenLine("Instruction set file INSTR.SET not found.");
-    echoReport(ReportKind::ERROR, "Instruction set file INSTR.SET not found.");
-    abortAssembly();
-  }
-  readInstructionSet(file);
-  checkFileOperation(closeTextInput(file));
-  indexInstructionTable();
-}
-
+// Quirk: the search matches entries of every attribute, so a folder named INSTR.SET
+// is found and then fails to open.
 bool findInstructionSet(FixedText<255>& name) {
   FileName onPath{};
   if (fileExists(INSTRUCTION_SET_NAME)) {
@@ -200,6 +153,47 @@ bool findInstructionSet(FixedText<255>& name) {
     return false;
   }
   return true;
+}
+
+void loadInstructionSet() {
+  FixedText<255> name = state.instructionSetFileName;  // --instruction-set names it
+  bool named = !isEmpty(name);
+  // Found nowhere: the bare name is opened, so that the open reports the failure.
+  if (!named && !findInstructionSet(name)) name = makeText<255>(INSTRUCTION_SET_NAME);
+  TextInputFile file{};
+  if (!reportFileError(openTextInput(file, textView(name)))) {
+    LineText line = makeText<MAX_LINE>("Instruction set file ");
+    appendText(line, named ? textView(name) : INSTRUCTION_SET_NAME);
+    appendText(line, " not found.");
+    screenLine(textView(line));
+    echoReport(ReportKind::ERROR, textView(line));
+    abortAssembly();
+  }
+  SetReading reading = readInstructionSet(file);
+  checkFileOperation(reading.code);
+  if (reading.full)
+    reportWarning(
+        "Warning -- instruction set file has more than 250 entries; the rest are ignored.");
+  checkFileOperation(closeTextInput(file));
+}
+
+SetReading readInstructionSet(TextInputFile& file) {
+  SetReading reading{0, false};
+  state.instructionCount = 0;
+  for (;;) {
+    LineText line{};
+    std::size_t length = 0;
+    bool atEnd = false;
+    reading.code = readTextLineUnlessAtEnd(file, line.bytes, MAX_LINE, length, atEnd);
+    if (reading.code != 0 || atEnd) break;
+    line.length = static_cast<uint16_t>(length);
+    if (!addInstructionEntry(textView(line))) {
+      reading.full = true;
+      break;
+    }
+  }
+  indexInstructionTable();
+  return reading;
 }
 
 bool addInstructionEntry(std::string_view line) {
@@ -215,43 +209,19 @@ bool addInstructionEntry(std::string_view line) {
   return true;
 }
 
-bool isDataEntry(const InstructionEntry& entry) {
+DeclaredKind declaredKind(const InstructionEntry& entry) {
   const FieldList& f = entry.fields;
-  return textView(f.field[3]) == DATA_OPCODE && isEmpty(f.field[2]) && isEmpty(f.field[4]) &&
-         isEmpty(f.field[5]);
-}
-
-bool isDataMnemonic(const FieldText& word) {
-  if ((state.dataMnemonics.lengths >> word.length & 1u) == 0) return false;
-  for (int i = 0; i < state.dataMnemonics.count; ++i) {
-    if (textView(state.dataMnemonics.mnemonic[i]) == textView(word)) return true;
+  if (!isEmpty(f.field[2]) || !isEmpty(f.field[4]) || !isEmpty(f.field[5]))
+    return DeclaredKind::INSTRUCTION;
+  for (const DeclaredWord& declared : DECLARED_WORDS) {
+    if (textView(f.field[3]) == declared.word) return declared.kind;
   }
-  return false;
+  return DeclaredKind::INSTRUCTION;
 }
-
-namespace {
-
-// A mnemonic declared twice takes one place; past the last place a data entry is
-// ignored (no real set declares more than a few).
-void noteDataEntry(int i) {
-  const FieldText& mnemonic = mnemonicOf(i);
-  DataMnemonics& data = state.dataMnemonics;
-  if (isDataMnemonic(mnemonic) || data.count == MAX_DATA_MNEMONICS) return;
-  if (data.count == 0) data.firstHead = fieldWord(mnemonic, 0);
-  data.mnemonic[data.count++] = mnemonic;
-  data.lengths |= 1u << mnemonic.length;
-}
-
-}  // namespace
 
 void indexInstructionTable() {
   state.instructionIndex = InstructionIndex{};
-  state.dataMnemonics.count = 0;
-  state.dataMnemonics.lengths = 0;
-  for (int i = 1; i <= state.instructionCount; ++i) {
-    indexEntry(i);
-    if (isDataEntry(state.instructionTable[i])) noteDataEntry(i);
-  }
+  for (int i = 1; i <= state.instructionCount; ++i) indexEntry(i);
 }
 
 const MnemonicRecord& findMnemonic(const FieldText& mnemonic) {

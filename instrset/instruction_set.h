@@ -6,22 +6,30 @@
 
 #include "base/assembler_state.h"
 #include "base/fixed_text.h"
+#include "instrset/declared_words.h"
 
 constexpr std::string_view ANY_OPERAND = "$";
 constexpr std::string_view INSTRUCTION_SET_NAME = "INSTR.SET";
-// The opcode field of a data entry: "DB DATA" makes DB a data statement. No opcode
-// can read DATA, so no set could have meant such a line as an instruction.
-constexpr std::string_view DATA_OPCODE = "DATA";
 
-// Finds INSTR.SET (the current folder, the search path, beside the program), loads
-// it into the instruction table and indexes it; ends the run when it cannot be opened.
+// Finds INSTR.SET (findInstructionSet), loads it into the instruction table and
+// indexes it; ends the run when it cannot be opened.
 void loadInstructionSet();
 // No output of the run may be written under the instruction set's name, in any folder:
 // called before the command line creates its files.
 void protectInstructionSet();
-// Where loadInstructionSet would find INSTR.SET, for the tools that read a set of their
-// own: false when it is nowhere.
+// Where INSTR.SET is, in the order searched: the current folder, each folder of the
+// search path, the program's own folder and the share folder beside it. False when
+// it is nowhere.
 bool findInstructionSet(FixedText<255>& name);
+// What reading a set's lines gave: the code of a failed read, or 0.
+struct SetReading {
+  int code;
+  bool full;  // a line with fields found the table full: it and the rest were not read
+};
+// Reads the open set's lines into entries 1 to instructionCount, one entry a line that
+// holds fields, and indexes them; the caller reports and closes. Both programs read a
+// set through it.
+SetReading readInstructionSet(TextInputFile& file);
 
 // The texts of entry i of the instruction table.
 inline const FieldText& mnemonicOf(int i) { return state.instructionTable[i].fields.field[1]; }
@@ -43,10 +51,12 @@ InstructionMatch matchOperand(const MnemonicRecord& mnemonic, const FieldText& o
 // Splits one line of INSTR.SET into the next entry; a line without fields takes none.
 // False when the table is already full.
 bool addInstructionEntry(std::string_view line);
-// Rebuilds the lookup index from entries 1 to instructionCount, and finds the data
-// entries among them.
+// Rebuilds the lookup index from entries 1 to instructionCount, with the kind that
+// the set declares for each mnemonic.
 void indexInstructionTable();
-// A line of two fields, the second DATA: no pattern, no length, nothing after.
-bool isDataEntry(const InstructionEntry& entry);
-// Whether the word is a mnemonic that the set declares as a data statement.
-bool isDataMnemonic(const FieldText& word);
+// Whether the mnemonic's statements are data statements ("DB DATA"): every mnemonic
+// that any entry declares so, however many the set declares.
+inline bool isDataMnemonic(const MnemonicRecord& mnemonic) {
+  return mnemonic.kind == static_cast<uint8_t>(DeclaredKind::DATA_STATEMENT);
+}
+inline bool isDataMnemonic(const FieldText& word) { return isDataMnemonic(findMnemonic(word)); }

@@ -56,6 +56,19 @@ void putCellSection(ListingBlock& block) {
   }
 }
 
+// Under --extended: the stored cells alone, each numbered as its location plus 1.
+void putStoredCellSection(ListingBlock& block) {
+  for (int number = 1; number <= EXTENDED_IMAGE_SIZE; ++number) {
+    if (!state.placement.stored[number]) continue;
+    const CodeCell& cell = state.codeImage[number];
+    char* p = putFourColumnNumber(makeRoomForLine(block), number);
+    p[0] = ' ';
+    p[1] = cell.bytes[0];
+    p[2] = cell.bytes[1];
+    block.end = putLineEnd(p + 1 + cell.length);
+  }
+}
+
 // Quirk: the position is the entry's raw value, so a constant shows as its negated
 // value and an undefined label as -999.
 void putSymbolLine(ListingBlock& block, const Symbol& symbol) {
@@ -74,13 +87,13 @@ void reportUnresolved(int index) {
   appendText(line, textView(symbol.name));
   appendChar(line, '"');
   std::string_view echoed(line.bytes, line.length);  // without the line reference
-  if (state.dataReferenceLine[index] != 0) {
+  if (state.data.referenceLine[index] != 0) {
     appendText(line, "    Line ");
-    appendDecimal(line, state.dataReferenceLine[index], 0);
+    appendDecimal(line, state.data.referenceLine[index], 0);
   }
   writeErrorLine(textView(line));
   ++state.errorCount;
-  echoReportAt(state.symbolHistory[index].firstSeen, ReportKind::ERROR, echoed);
+  echoReportAt(state.symbolHistories.symbol[index].firstSeen, ReportKind::ERROR, echoed);
 }
 
 [[noreturn]] void stopAtErrorGate() {
@@ -101,7 +114,8 @@ void createHexDumpFile() {
       reportFileError(createTextOutput(state.hexDumpFile, textView(state.hexDumpFileName)));
   if (state.hexDumpFileOpen) outputStarted(HEX_DUMP);
   if (!state.hexDumpFileOpen) {
-    FixedText<128> line = makeText<128>("Error opening ASCII HEX file for output: ");
+    FixedText<MAX_FILE_NAME + 64> line =
+        makeText<MAX_FILE_NAME + 64>("Error opening ASCII HEX file for output: ");
     appendText(line, textView(state.hexDumpFileName));
     reportWarning(textView(line));
   }
@@ -121,7 +135,13 @@ void checkLabels() {
     state.labelFileOpen =
         reportFileError(createTextOutput(state.labelFile, textView(state.labelFileName)));
     if (state.labelFileOpen) outputStarted(LABEL_LISTING);
-    if (state.labelFileOpen) putCellSection(block);
+    if (state.labelFileOpen) {
+      if (state.extendedSwitch) {
+        putStoredCellSection(block);
+      } else {
+        putCellSection(block);
+      }
+    }
   }
   for (int i = 1; i <= state.symbolCount; ++i) {
     const Symbol& symbol = state.symbolTable[i];

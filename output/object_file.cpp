@@ -6,6 +6,7 @@
 #include "base/checked_files.h"
 #include "base/diagnostics.h"
 #include "statements/expressions.h"
+#include "statements/placement.h"
 #include "statements/symbol_table.h"
 
 namespace {
@@ -55,7 +56,7 @@ void checkCallLocation(const CodeCell& text, int location) {
 // A data byte after it is no operand of its own.
 void patchJumpAt(CodeCell& text, int location) {
   if ((isText(text, '0', '4') || isText(text, '1', '4')) && location + 1 < state.locationCounter &&
-      !state.dataCell[location + 2])
+      !state.data.cell[location + 2])
     patchJumpOpcode(text, state.codeImage[location + 2]);
 }
 
@@ -66,7 +67,8 @@ void resolveReference(CodeCell& text, int location) {
   int symbol = referencedSymbol(text);
   if (symbol == 0) return;
   int target = targetOf(symbol);
-  if (target / 256 != location / 256)
+  // A constant (of 0: any other is digits by now) is data, in no page.
+  if (!isConstant(state.symbolTable[symbol]) && target / 256 != location / 256)
     reportAtAddress("Conditional jump at ", location - 1, " cannot reach destination");
   text = twoDigits(target % 256);
 }
@@ -118,11 +120,52 @@ int plainByteValue(const CodeCell& cell) {
   return static_cast<int>(value);
 }
 
+// Under --extended each rule belongs to the instruction: only a CALL is tested for
+// its location, only a JMP or CALL takes the page bits, and with --strict a JMP or
+// CALL must reach its target's bank: the bank a SEL MB before it in its routine
+// selected, or else its own.
+void checkCallPlacement(int location) {
+  bool lastBeforeBank = location % BANK_SIZE >= BANK_SIZE - 2;
+  if (lastBeforeBank) reportAtAddress("Call instruction cannot be located at ", location, "");
+}
+
+void checkBankReached(uint8_t role, int location, int target) {
+  int reached = (role & SELECTED_MB1) != 0   ? 1
+                : (role & SELECTED_MB0) != 0 ? 0
+                                             : location / BANK_SIZE;
+  if (target / BANK_SIZE == reached) return;
+  bool other = target / BANK_SIZE != 0;
+  reportAtAddress(
+      other ? "Jump to bank 1 without SEL MB1 at " : "Jump to bank 0 without SEL MB0 at ", location,
+      "");
+}
+
+void resolvePlacedCell(CodeCell& text, int location) {
+  if (state.data.cell[location + 1]) {
+    resolveDataReference(text);
+    return;
+  }
+  uint8_t role = state.placement.role[location + 1];
+  if ((role & (JUMP_CELL | CALL_CELL)) == 0) {
+    resolveReference(text, location);
+    return;
+  }
+  if ((role & CALL_CELL) != 0) checkCallPlacement(location);
+  CodeCell& operand = state.codeImage[location + 2];
+  int symbol = referencedSymbol(operand);
+  if (symbol != 0 && state.strictSwitch) checkBankReached(role, location, targetOf(symbol));
+  patchJumpOpcode(text, operand);
+}
+
 // A cell that may be a jump, a call or a label reference: checked, patched and
 // resolved.
 void resolveCell(CodeCell& text, int location) {
-  state.reportCell = static_cast<int16_t>(location + 1);  // for --gnu-errors
-  if (location < state.locationCounter && state.dataCell[location + 1]) {
+  state.places.reportCell = static_cast<int16_t>(location + 1);  // for --gnu-errors
+  if (state.extendedSwitch) {
+    resolvePlacedCell(text, location);
+    return;
+  }
+  if (location < state.locationCounter && state.data.cell[location + 1]) {
     resolveDataReference(text);
     return;
   }
@@ -178,55 +221,77 @@ int putLocation(int location, int cells, char*& object, char*& hexDump, HandedOv
   return value;
 }
 
-void putIntoImage(int address, const uint8_t* values) {
-  for (int i = 0; i < RECORD_BYTES && address + i < CODE_IMAGE_SIZE; ++i)
+void putIntoImage(int address, const uint8_t* values, int count) {
+  for (int i = 0; i < count && address + i < EXTENDED_IMAGE_SIZE; ++i)
     state.binaryImage.bytes[address + i] = values[i];
 }
 
-void writeRecord(bool piecewise) {
+// A record of `count` bytes from outputAddress; locations from `cells` on read as 00.
+void writeRecord(int count, int cells, bool piecewise) {
   int address = state.outputAddress;
-  int cells = state.locationCounter;
   RecordLines lines;
   char* object = lines.object;
   char* hexDump = lines.hexDump;
   HandedOver handed{lines.object, lines.hexDump};
   HandedOver* pieces = piecewise ? &handed : nullptr;
   FixedText<4> where = addressToHex(address);
-  object = putText(putText(putText(object, ":10"), textView(where)), "00");
+  *object++ = ':';
+  object = putCell(object, twoDigits(count));
+  object = putText(putText(object, textView(where)), "00");
   if (pieces != nullptr) handOver(handed, object, hexDump);
-  int sum = address + address / 256 + RECORD_BYTES;
+  int sum = address + address / 256 + count;
   uint8_t values[RECORD_BYTES];
-  for (int i = 0; i < RECORD_BYTES; ++i) {
+  for (int i = 0; i < count; ++i) {
     int value = putLocation(address + i, cells, object, hexDump, pieces);
     if (pieces != nullptr) handOver(handed, object, hexDump);
     values[i] = static_cast<uint8_t>(value);
     sum += value;
   }
-  if (state.binarySwitch) putIntoImage(address, values);
+  if (state.binarySwitch) putIntoImage(address, values, count);
   int checksum = 256 - sum % 256;
   if (checksum == 256) checksum = 0;
   object = putCell(object, twoDigits(checksum));
-  state.outputAddress = static_cast<int16_t>(state.outputAddress + RECORD_BYTES);
+  state.outputAddress = static_cast<int16_t>(state.outputAddress + count);
   if (state.hexDumpFileOpen) writeFileLine(state.hexDumpFile, builtText(handed.hexDump, hexDump));
   writeFileLine(state.objectFile, builtText(handed.object, object));
+}
+
+// Under --extended: a record for each run of stored bytes, of at most 16 and never
+// across a 16-byte boundary, in rising address order.
+void writeStoredRecords(bool piecewise) {
+  const bool* stored = state.placement.stored;
+  for (int location = 0; location < EXTENDED_IMAGE_SIZE;) {
+    if (!stored[location + 1]) {
+      ++location;
+      continue;
+    }
+    int end = location + 1;
+    while (end % RECORD_BYTES != 0 && stored[end + 1]) ++end;
+    state.outputAddress = static_cast<int16_t>(location);
+    writeRecord(end - location, EXTENDED_IMAGE_SIZE, piecewise);
+    location = end;
+  }
 }
 
 void writeBinaryImage() {
   BinaryOutputFile file{};
   state.binaryFileOpen = reportFileError(createBinaryOutput(file, textView(state.binaryFileName)));
   std::size_t written = 0;
+  std::size_t size = state.extendedSwitch ? static_cast<std::size_t>(placedImageSize())
+                                          : static_cast<std::size_t>(CODE_IMAGE_SIZE);
   if (state.binaryFileOpen) {
     outputStarted(BINARY_IMAGE);
-    writeBinaryBlock(file, state.binaryImage.bytes, CODE_IMAGE_SIZE, written);
+    writeBinaryBlock(file, state.binaryImage.bytes, size, written);
   }
-  if (!state.binaryFileOpen || written != CODE_IMAGE_SIZE) {
-    FixedText<128> line = makeText<128>("Error writing binary file to output: ");
+  if (!state.binaryFileOpen || written != size) {
+    FixedText<MAX_FILE_NAME + 64> line =
+        makeText<MAX_FILE_NAME + 64>("Error writing binary file to output: ");
     appendText(line, textView(state.binaryFileName));
     reportWarning(textView(line));
   }
   if (state.binaryFileOpen) checkFileOperation(closeBinaryOutput(file));
   // An image that fell short is not left behind as if it were one.
-  if (written == CODE_IMAGE_SIZE)
+  if (written == size)
     outputFinished(BINARY_IMAGE);
   else
     removeUnfinishedOutput(BINARY_IMAGE);
@@ -234,7 +299,11 @@ void writeBinaryImage() {
 
 }  // namespace
 
-void clearBinaryImage() { state.binaryImage = BinaryImage{}; }
+// Under --extended a location that no statement stored is FF, as an erased EPROM.
+void clearBinaryImage() {
+  std::memset(state.binaryImage.bytes, state.extendedSwitch ? 0xFF : 0,
+              sizeof state.binaryImage.bytes);
+}
 
 void writeObjectFile() {
   state.outputAddress = state.originAddress;
@@ -243,8 +312,13 @@ void writeObjectFile() {
   // Quirk: "<=" writes one record more when the code ends on a record boundary, so a
   // program whose length is a multiple of 16 gets a last record of sixteen zeros at
   // its end address (a full 2K program one at 0800, past the 8749H's memory).
-  while (state.outputAddress <= state.locationCounter) writeRecord(piecewise);
-  state.reportCell = 0;
+  if (state.extendedSwitch) {
+    writeStoredRecords(piecewise);
+  } else {
+    while (state.outputAddress <= state.locationCounter)
+      writeRecord(RECORD_BYTES, state.locationCounter, piecewise);
+  }
+  state.places.reportCell = 0;
   writeFileLine(state.objectFile, ":00000001FF");
   checkFileOperation(closeTextOutput(state.objectFile));
   outputFinished(OBJECT_FILE);

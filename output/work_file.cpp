@@ -39,10 +39,13 @@ bool replaceDataReferences(LineText& line) {
     location = location * 16 + digit;
   }
   if (!isBlankAt(line, i + 4) || !isBlankAt(line, i + 5)) return false;
-  if (location >= state.locationCounter || !state.dataCell[location + 1]) return false;
+  // Under --extended the stored cells need not end at locationCounter; a data cell is
+  // always a stored one.
+  int cells = state.extendedSwitch ? EXTENDED_IMAGE_SIZE : state.locationCounter;
+  if (location >= cells || !state.data.cell[location + 1]) return false;
   std::size_t slot = i + 6;
   int slots = firstLine ? 2 : 4;
-  for (int k = 0; k < slots && location + k < state.locationCounter; ++k, slot += 2) {
+  for (int k = 0; k < slots && location + k < cells; ++k, slot += 2) {
     if (slot + 1 >= line.length) break;
     const CodeCell& cell = state.codeImage[location + k + 1];
     if (line.bytes[slot] != '^' || cell.bytes[0] != '^' || cell.bytes[1] != line.bytes[slot + 1])
@@ -62,7 +65,7 @@ bool replaceDataReferences(LineText& line) {
 // the reference to symbol 27 is "^;", and its ";" counts as that first ";".
 // A "^" that names no symbol, or ends the line, is left as it is.
 void replaceReferences(LineText& line) {
-  if (state.dataStored && replaceDataReferences(line)) return;
+  if (state.data.stored && replaceDataReferences(line)) return;
   std::string_view text = textView(line);
   std::size_t first = text.find('^');
   if (first == std::string_view::npos) return;

@@ -8,9 +8,10 @@ void setProcessArguments(int argc, char** argv);
 int parameterCount();
 std::string_view parameterText(int index);  // 1 to parameterCount()
 
-// The environment strings in their stored order, each cut to 255 characters. On a
-// POSIX host a PATH whose value holds no ";" is delivered with every ":" as ";".
-// Returns false past the last string. The text stays valid until the next call.
+// The environment strings in their stored order, each whole, however long (a search
+// path of a real machine is often longer than a DOS line). On a POSIX host a PATH
+// whose value holds no ";" is delivered with every ":" as ";". Returns false past the
+// last string. The text stays valid until the next call.
 bool environmentString(std::size_t index, std::string_view& text);
 
 // True where environment names are the same in any letter case (Windows spells PATH

@@ -25,12 +25,13 @@ void endIncludeFile() {
   if (state.listingFileOpen) writeFileLine(state.listingFile, ">>>End of include file.");
 }
 
+// The directive word counts only in field 1, as classifyStatement has it.
 void protectIfIncluded(std::string_view text, void*) {
   LineText line = makeText<MAX_LINE>(text);
-  FieldList fields;
-  std::size_t comment;
-  splitUpperCasedLine(line, fields, comment);
-  if (textView(fields.field[1]) == "INCLUDE") protectInputFile(textView(fields.field[2]));
+  LexedLine lexed;
+  lexSourceLine(line, lexed);
+  if (textView(lexed.fields.field[1]) == "INCLUDE")
+    protectInputFile(textView(lexed.fields.field[2]));
 }
 
 // The first phase's outputs are created before the first line is read. When one would
@@ -116,7 +117,7 @@ void assembleSource() {
     countPhysicalLine(state.includeActive);
     assembleLine(line);
   }
-  state.currentPlace = SourcePlace{};  // the second phase reports at the cells' places
+  state.places.current = SourcePlace{};  // the second phase reports at the cells' places
   checkFileOperation(closeTextInput(state.sourceFile));
   finishAssembly();
   if (state.errorFileOpen) {

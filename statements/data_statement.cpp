@@ -7,9 +7,11 @@
 #include "base/diagnostics.h"
 #include "base/source_places.h"
 #include "base/text_helpers.h"
+#include "instrset/field_splitter.h"
 #include "instrset/instruction_set.h"
 #include "statements/expressions.h"
 #include "statements/line_assembly.h"
+#include "statements/placement.h"
 #include "statements/strict_checks.h"
 #include "statements/symbol_table.h"
 
@@ -32,31 +34,6 @@ struct DataItems {
   DataBytes bytes;
   std::size_t start, end;
 };
-
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::size_t skipBlanks(std::string_view s, std::size_t i) {
-  while (i < s.size() && isBlank(s[i])) ++i;
-  return i;
-}
-
-// Past a field as the splitter reads it: to the next blank or ";".
-std::size_t skipField(std::string_view s, std::size_t i) {
-  while (i < s.size() && !isBlank(s[i]) && s[i] != ';') ++i;
-  return i;
-}
-
-// Where the items begin in the line as written: past the label and the mnemonic.
-std::size_t itemsStart(std::string_view raw, bool labelled) {
-  std::size_t i = skipBlanks(raw, 0);
-  if (labelled) i = skipBlanks(raw, skipField(raw, i));
-  return skipBlanks(raw, skipField(raw, i));
-}
-
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 void addByte(DataBytes& bytes, const CodeCell& cell) {
   if (bytes.count < MAX_LINE) bytes.cell[bytes.count++] = cell;
@@ -108,8 +85,8 @@ bool readsAsByte(std::string_view item) {
 void noteReferenceLine(const CodeCell& cell) {
   int symbol = referencedSymbol(cell);
   if (symbol != 0 && state.symbolTable[symbol].value == UNRESOLVED &&
-      state.dataReferenceLine[symbol] == 0)
-    state.dataReferenceLine[symbol] = state.lineCounter;
+      state.data.referenceLine[symbol] == 0)
+    state.data.referenceLine[symbol] = state.lineCounter;
 }
 
 // An item that is no text: upper-cased as the code part of a line, then evaluated.
@@ -155,11 +132,12 @@ DataItems readItems(std::string_view raw, std::size_t start) {
       i = skipBlanks(raw, i);
       if (i < raw.size() && raw[i] != ',' && raw[i] != ';') {
         while (i < raw.size() && raw[i] != ',' && raw[i] != ';') ++i;
-        reportError("Data item is not a byte >>> ", trimmed(raw.substr(itemStart, i - itemStart)));
+        reportError("Data item is not a byte >>> ",
+                    withoutTrailingBlanks(raw.substr(itemStart, i - itemStart)));
       }
     } else {
       while (i < raw.size() && raw[i] != ',' && raw[i] != ';') ++i;
-      std::string_view item = trimmed(raw.substr(itemStart, i - itemStart));
+      std::string_view item = withoutTrailingBlanks(raw.substr(itemStart, i - itemStart));
       if (item.empty()) {
         reportError("Empty data item");
       } else {
@@ -208,7 +186,8 @@ void listDataStatement(const FieldList& fields, bool labelled, std::string_view 
     p += 8;
   }
   p = putAligned(p, fields.field[labelled ? 2 : 1], 8);
-  std::string_view written = trimmed(raw.substr(items.start, items.end - items.start));
+  std::string_view written =
+      withoutTrailingBlanks(raw.substr(items.start, items.end - items.start));
   if (!written.empty()) p = putText(putText(p, " "), written);
   if (items.end < raw.size()) p = putText(putText(p, " "), raw.substr(items.end, COMMENT_LENGTH));
   writeFileLine(state.listingFile, std::string_view(text, static_cast<std::size_t>(p - text)));
@@ -223,30 +202,34 @@ void storeData(const DataBytes& bytes) {
   for (int k = 0; k < bytes.count; ++k) {
     int cell = ++state.locationCounter;
     state.codeImage[cell] = bytes.cell[k];
-    state.dataCell[cell] = true;
+    state.data.cell[cell] = true;
     noteCellPlace(cell);
   }
-  if (bytes.count != 0) state.dataStored = true;
+  if (bytes.count != 0) state.data.stored = true;
 }
 
 }  // namespace
 
-bool isDeclaredDataStatement(const FieldList& fields) {
-  if (isDataMnemonic(fields.field[1])) return true;
-  return isDataMnemonic(fields.field[2]) && findMnemonic(fields.field[1]).first == 0;
-}
-
-void assembleDataStatement(const FieldList& fields, const LineText& line) {
+void assembleDataStatement(const LexedLine& lexed, const Statement& statement,
+                           const LineText& line) {
+  const FieldList& fields = lexed.fields;
   std::string_view raw = textView(line);
-  bool labelled = !isDataMnemonic(fields.field[1]);
+  bool labelled = statement.mnemonicField == 2;
   if (labelled) {
     checkLabelName(fields.field[1]);
     defineSymbol(fields.field[1], SymbolMode::DEFINE);
   }
+  // The items begin with the field after the mnemonic, or where the code part ends.
+  int items = statement.mnemonicField + 1;
+  std::size_t start = lexed.count >= items ? lexed.span[items].start : lexed.comment;
   int32_t errorsBefore = state.errorCount;
-  DataItems items = readItems(raw, itemsStart(raw, labelled));
-  bool stored = state.errorCount == errorsBefore && roomInCodeImage(items.bytes.count);
+  DataItems read = readItems(raw, start);
+  bool stored = state.errorCount == errorsBefore && roomInCodeImage(read.bytes.count);
   static const DataBytes NOTHING{};
-  listDataStatement(fields, labelled, raw, items, stored ? items.bytes : NOTHING);
-  if (stored) storeData(items.bytes);
+  listDataStatement(fields, labelled, raw, read, stored ? read.bytes : NOTHING);
+  if (stored) {
+    storeData(read.bytes);
+  } else if (state.extendedSwitch) {
+    skipRefusedCells(read.bytes.count);
+  }
 }

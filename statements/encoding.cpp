@@ -85,17 +85,14 @@ void reportNoMatch(int mnemonicField, const FieldText& mnemonic, const FieldText
 
 }  // namespace
 
-bool encodeInstruction(FieldList& fields, EncodedInstruction& result) {
+bool encodeInstruction(FieldList& fields, const Statement& statement, EncodedInstruction& result) {
   clearText(result.opcode);
   clearText(result.operand);
-  const MnemonicRecord* known = &findMnemonic(fields.field[1]);
-  // Without a label the mnemonic is field 1; with one, field 2. Quirk: a JMP or CALL
-  // that the table lacks is a label, as any other unknown first field.
-  int mnemonicField = known->first != 0 ? 1 : 2;
+  const MnemonicRecord* known = statement.mnemonic;
+  int mnemonicField = statement.mnemonicField;
   if (mnemonicField == 2) {
     checkLabelName(fields.field[1]);
     defineSymbol(fields.field[1], SymbolMode::DEFINE);
-    known = &findMnemonic(fields.field[2]);
   }
   FieldText& mnemonic = fields.field[mnemonicField];
   FieldText& operandField = fields.field[mnemonicField + 1];

@@ -3,11 +3,13 @@
 #pragma once
 
 #include "base/assembler_state.h"
+#include "statements/statement.h"
 
 struct EncodedInstruction {
   FieldText opcode;   // only its first two characters are stored
   FieldText operand;  // empty for a one-byte instruction
 };
 
-// True when the statement gives cells to store. The fields are changed in place.
-bool encodeInstruction(FieldList& fields, EncodedInstruction& result);
+// True when the instruction statement gives cells to store. The fields are changed in
+// place.
+bool encodeInstruction(FieldList& fields, const Statement& statement, EncodedInstruction& result);

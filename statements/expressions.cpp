@@ -13,8 +13,8 @@ namespace {
 int namedConstant(const FieldText& term) {
   SymbolLookup lookup = findSymbol(term);
   if (lookup.found) {
-    int16_t value = state.symbolTable[lookup.index].value;
-    if (isConstant(value)) return -value;
+    const Symbol& entry = state.symbolTable[lookup.index];
+    if (isConstant(entry)) return constantValue(entry);
   }
   reportError("Invalid element in expression: ", textView(term));
   return 0;
@@ -38,8 +38,11 @@ FieldText singleTerm(const FieldText& term) {
     lookup = findSymbol(term);
     if (!lookup.found) return makeText<FIELD_LENGTH>("00");  // the table is full
   }
-  int16_t value = state.symbolTable[lookup.index].value;
-  if (isConstant(value)) return makeText<FIELD_LENGTH>(textView(byteToHex(-value)));
+  // Quirk: a constant of 0 alone stays a reference to its entry, as the label
+  // listing's cells show it; the object file writes it as 00 in any page.
+  const Symbol& entry = state.symbolTable[lookup.index];
+  if (isConstant(entry) && entry.value != 0)
+    return makeText<FIELD_LENGTH>(textView(byteToHex(constantValue(entry))));
   return makeText<FIELD_LENGTH>(textView(lookup.reference));
 }
 

@@ -12,6 +12,8 @@
 #include "statements/data_statement.h"
 #include "statements/encoding.h"
 #include "statements/expressions.h"
+#include "statements/placement.h"
+#include "statements/statement.h"
 #include "statements/strict_checks.h"
 #include "statements/symbol_table.h"
 
@@ -150,8 +152,8 @@ void includeFileLine(const FieldList& fields) {
   }
   protectInputFile(name);
   state.includeActive = true;
-  state.includePlaceFile = registerPlaceFile(name);
-  state.includeLinesRead = 0;
+  state.places.includeFile = registerPlaceFile(name);
+  state.places.includeLinesRead = 0;
   if (!state.listingFileOpen) return;
   ListingLine line;
   char* p = putText(putLineNumber(line.text), "        >>>Including file: ");
@@ -165,66 +167,90 @@ void storeCell(CodeCell& cell, const FieldText& text) {
   cell.length = text.length < 2 ? text.length : 2;
 }
 
-void storeCells(const EncodedInstruction& code) {
+bool storeCells(const EncodedInstruction& code) {
   int cells = isEmpty(code.operand) ? 1 : 2;
-  if (!roomInCodeImage(cells)) return;
+  if (!roomInCodeImage(cells)) {
+    if (state.extendedSwitch) skipRefusedCells(cells);
+    return false;
+  }
   storeCell(state.codeImage[++state.locationCounter], code.opcode);
   noteCellPlace(state.locationCounter);
   if (cells == 2) {
     storeCell(state.codeImage[++state.locationCounter], code.operand);
     noteCellPlace(state.locationCounter);
   }
+  return true;
 }
 
-void instructionLine(FieldList& fields, const SourceLine& s) {
+void instructionLine(FieldList& fields, const Statement& statement, const SourceLine& s) {
   bool threeOrMoreFields = !isEmpty(fields.field[3]);
   EncodedInstruction code;
-  bool encoded = encodeInstruction(fields, code);
+  bool encoded = encodeInstruction(fields, statement, code);
   listInstructionLine(fields, code, threeOrMoreFields, s);
   if (encoded) {
-    storeCells(code);
+    int cell = state.locationCounter + 1;
+    if (storeCells(code) && state.extendedSwitch) notePlacedInstruction(fields, cell);
     return;
   }
   reportError("Syntax error>>> ", s.raw);
 }
 
-// The splitter stops at the first ";", so the whole line gives the fields of its code
-// part, and it says where the comment begins.
+// The lexer says where the comment begins; its fields are those of the code part.
+// What the statement is, is decided here, once.
 [[gnu::noinline]] void assembleStatement(const LineText& line) {
   SourceLine s{textView(line), {}};
-  FieldList fields;
-  std::size_t comment;
-  splitUpperCasedLine(line, fields, comment);
-  if (comment < s.raw.size()) s.comment = s.raw.substr(comment, COMMENT_LENGTH);
+  LexedLine lexed;
+  lexSourceLine(line, lexed);
+  if (lexed.comment < s.raw.size()) s.comment = s.raw.substr(lexed.comment, COMMENT_LENGTH);
   ++state.lineCounter;
-  checkStatementFields(s.raw.substr(0, comment), s.raw, fields);
-  std::string_view word = textView(fields.field[1]);
-  if (word == "CONST") {
-    checkDirectiveComplete(fields, s.raw);
-    checkConstantName(fields.field[2]);
-    addConstant(textView(fields.field[2]), hexConstantValue(textView(fields.field[3])));
-    listDirectiveLine(fields, s, true);
-  } else if (word == "ORG") {
-    checkDirectiveComplete(fields, s.raw);
-    // Quirk: ORG only says where the object output begins; the code stays at 0.
-    state.originAddress = static_cast<int16_t>(hexConstantValue(textView(fields.field[2])));
-    checkOrigin(state.originAddress, fields.field[2]);
-    listDirectiveLine(fields, s, false);
-  } else if (word == "INCLUDE") {
-    includeFileLine(fields);
-  } else if (isDataStatement(fields)) {
-    assembleDataStatement(fields, line);
-  } else {
-    instructionLine(fields, s);
+  FieldList& fields = lexed.fields;
+  Statement statement = classifyStatement(fields);
+  switch (statement.kind) {
+    case StatementKind::CONSTANT:
+      checkStatementFields(lexed, statement, s.raw);
+      checkDirectiveComplete(lexed, s.raw);
+      checkConstantName(fields.field[2]);
+      addConstant(textView(fields.field[2]), hexConstantValue(textView(fields.field[3])));
+      listDirectiveLine(fields, s, true);
+      break;
+    case StatementKind::ORIGIN:
+      checkStatementFields(lexed, statement, s.raw);
+      checkDirectiveComplete(lexed, s.raw);
+      if (state.extendedSwitch) {
+        placeOrigin(fields.field[2]);
+        listDirectiveLine(fields, s, false);
+        break;
+      }
+      // Quirk: ORG only says where the object output begins; the code stays at 0.
+      state.originAddress = static_cast<int16_t>(hexConstantValue(textView(fields.field[2])));
+      checkOrigin(state.originAddress, fields.field[2]);
+      listDirectiveLine(fields, s, false);
+      break;
+    case StatementKind::INCLUDE:
+      checkStatementFields(lexed, statement, s.raw);
+      includeFileLine(fields);
+      break;
+    case StatementKind::DATA:  // its items are read whole, not as fields
+      assembleDataStatement(lexed, statement, line);
+      break;
+    case StatementKind::INSTRUCTION:
+      checkStatementFields(lexed, statement, s.raw);
+      instructionLine(fields, statement, s);
+      break;
   }
 }
 
 }  // namespace
 
 // Cells past the end of the code image are never written: the statement that does
-// not fit is dropped, and the first such statement is reported.
+// not fit is dropped, and the first such statement is reported. Under --extended the
+// image holds 000 to FFF, and a statement over stored bytes is refused too.
 bool roomInCodeImage(int cells) {
-  if (state.locationCounter + cells <= CODE_IMAGE_SIZE) return true;
+  if (!state.extendedSwitch) {
+    if (state.locationCounter + cells <= CODE_IMAGE_SIZE) return true;
+  } else if (state.locationCounter + cells <= EXTENDED_IMAGE_SIZE) {
+    return claimPlacedCells(cells);
+  }
   if (!state.codeImageOverflowReported) {
     state.codeImageOverflowReported = true;
     reportError("Program too large for code image");

@@ -2,26 +2,20 @@
 
 #include "base/diagnostics.h"
 #include "base/source_places.h"
-#include "instrset/instruction_set.h"
-#include "statements/data_statement.h"
 #include "statements/expressions.h"
 #include "statements/symbol_table.h"
 
 namespace {
 
-int fieldCount(const FieldList& fields) {
-  int n = 0;
-  while (n < FIELD_COUNT && !isEmpty(fields.field[n + 1])) ++n;
-  return n;
-}
-
 // How many fields the statement reads: CONST three, ORG and INCLUDE two, an
 // instruction its mnemonic and operand field after an optional label.
-int fieldsUsed(const FieldList& fields) {
-  std::string_view word = textView(fields.field[1]);
-  if (word == "CONST") return 3;
-  if (word == "ORG" || word == "INCLUDE") return 2;
-  return findMnemonic(fields.field[1]).first != 0 ? 2 : 3;
+int fieldsUsed(const Statement& statement) {
+  switch (statement.kind) {
+    case StatementKind::CONSTANT: return 3;
+    case StatementKind::ORIGIN:
+    case StatementKind::INCLUDE: return 2;
+    default: return statement.mnemonicField + 1;
+  }
 }
 
 // "NAME, first in Line n" where n is the number of a statement.
@@ -38,7 +32,7 @@ void reportTooShort(const FieldText& name) {
 }
 
 void reportDefinedAgain(int index, const FieldText& name) {
-  const SymbolHistory& first = state.symbolHistory[index];
+  const SymbolHistory& first = state.symbolHistories.symbol[index];
   reportError("Name defined again: ",
               textView(nameAndLine(name, ", first in Line ", first.definedStatement)));
   LineText note = makeText<MAX_LINE>(textView(name));
@@ -48,23 +42,19 @@ void reportDefinedAgain(int index, const FieldText& name) {
 
 }  // namespace
 
-void checkStatementFieldsStrictly(std::string_view codePart, std::string_view raw,
-                                  const FieldList& fields) {
-  if (isDataStatement(fields)) return;  // its items are read whole
-  // The fields hold every character that is not a blank unless something was cut.
-  std::size_t kept = 0, written = 0;
-  for (int i = 1; i <= FIELD_COUNT; ++i) kept += fields.field[i].length;
-  for (char c : codePart) written += (c != ' ' && c != '\t') ? 1 : 0;
-  if (written > kept) reportError("Text beyond five fields of 30 characters>>> ", raw);
-  int used = fieldsUsed(fields);
-  if (fieldCount(fields) > used)
-    reportError("Field not used>>> ", textView(fields.field[used + 1]));
+void checkStatementFieldsStrictly(const LexedLine& lexed, const Statement& statement,
+                                  std::string_view raw) {
+  bool cut = lexed.rest < lexed.comment;  // a sixth field
+  for (int i = 1; i <= lexed.count; ++i) cut = cut || lexed.span[i].length > FIELD_LENGTH;
+  if (cut) reportError("Text beyond five fields of 30 characters>>> ", raw);
+  int used = fieldsUsed(statement);
+  if (lexed.count > used) reportError("Field not used>>> ", textView(lexed.fields.field[used + 1]));
 }
 
-void checkDirectiveComplete(const FieldList& fields, std::string_view raw) {
+void checkDirectiveComplete(const LexedLine& lexed, std::string_view raw) {
   if (!state.strictSwitch) return;
-  bool constant = textView(fields.field[1]) == "CONST";
-  if (fieldCount(fields) < (constant ? 3 : 2))
+  bool constant = textView(lexed.fields.field[1]) == "CONST";
+  if (lexed.count < (constant ? 3 : 2))
     reportError(constant ? "CONST without a value>>> " : "ORG without an address>>> ", raw);
 }
 
@@ -73,7 +63,7 @@ void checkConstantName(const FieldText& name) {
   reportTooShort(name);
   SymbolLookup known = findSymbol(name);
   if (!known.found) return;
-  const SymbolHistory& first = state.symbolHistory[known.index];
+  const SymbolHistory& first = state.symbolHistories.symbol[known.index];
   if (first.definedStatement != 0) {
     reportDefinedAgain(known.index, name);
   } else {
@@ -85,7 +75,7 @@ void checkConstantName(const FieldText& name) {
 void checkLabelNameStrictly(const FieldText& name) {
   reportTooShort(name);
   SymbolLookup known = findSymbol(name);
-  if (known.found && state.symbolHistory[known.index].definedStatement != 0)
+  if (known.found && state.symbolHistories.symbol[known.index].definedStatement != 0)
     reportDefinedAgain(known.index, name);
 }
 

@@ -7,18 +7,20 @@
 #include <string_view>
 
 #include "base/assembler_state.h"
+#include "instrset/field_splitter.h"
+#include "statements/statement.h"
 
 // Text the fields cannot keep (a field longer than 30 characters, a sixth field) and
-// fields after the last one the statement uses. `codePart` is the line before its ";",
-// `raw` the whole line as read.
-void checkStatementFieldsStrictly(std::string_view codePart, std::string_view raw,
-                                  const FieldList& fields);
-inline void checkStatementFields(std::string_view codePart, std::string_view raw,
-                                 const FieldList& fields) {
-  if (state.strictSwitch) checkStatementFieldsStrictly(codePart, raw, fields);
+// fields after the last one the statement uses; `raw` is the whole line as read. Not
+// for a data statement, whose items are read whole.
+void checkStatementFieldsStrictly(const LexedLine& lexed, const Statement& statement,
+                                  std::string_view raw);
+inline void checkStatementFields(const LexedLine& lexed, const Statement& statement,
+                                 std::string_view raw) {
+  if (state.strictSwitch) checkStatementFieldsStrictly(lexed, statement, raw);
 }
 // CONST or ORG without its value or address.
-void checkDirectiveComplete(const FieldList& fields, std::string_view raw);
+void checkDirectiveComplete(const LexedLine& lexed, std::string_view raw);
 // A CONST of a name that is already in the table (used or defined) or that no
 // operand can reach.
 void checkConstantName(const FieldText& name);

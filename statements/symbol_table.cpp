@@ -32,12 +32,13 @@ int firstEntryOf(const FieldText& name) {
   return name.length > 8 ? longNameSlot(name) : indexSlot(name);
 }
 
-void appendSymbol(const FieldText& name, int16_t value) {
+void appendSymbol(const FieldText& name, int16_t value, bool constant) {
   Symbol& entry = state.symbolTable[++state.symbolCount];
   entry.name = name;
   entry.value = value;
-  state.symbolHistory[state.symbolCount] =
-      SymbolHistory{state.currentPlace, state.lineCounter, SourcePlace{}, 0};
+  entry.constant = constant;
+  state.symbolHistories.symbol[state.symbolCount] =
+      SymbolHistory{state.places.current, state.lineCounter, SourcePlace{}, 0};
   uint8_t& slot = indexSlot(entry.name);
   if (slot == 0) {
     slot = static_cast<uint8_t>(state.symbolCount);
@@ -46,11 +47,17 @@ void appendSymbol(const FieldText& name, int16_t value) {
   }
 }
 
+// A label definition makes any entry of the name an address label.
+void moveToLocation(Symbol& entry) {
+  entry.value = state.locationCounter;
+  entry.constant = false;
+}
+
 // The first definition of an entry is kept for the reports that name it.
 void noteDefinition(int index) {
-  SymbolHistory& history = state.symbolHistory[index];
+  SymbolHistory& history = state.symbolHistories.symbol[index];
   if (history.definedStatement != 0) return;
-  history.definedAt = state.currentPlace;
+  history.definedAt = state.places.current;
   history.definedStatement = state.lineCounter;
 }
 
@@ -80,12 +87,12 @@ void defineSymbol(const FieldText& name, SymbolMode mode) {
     noteDefinition(first);
     // Quirk: a second definition is no error; it silently moves every entry of the
     // name. Only constants can have given a name more than one.
-    state.symbolTable[first].value = state.locationCounter;
+    moveToLocation(state.symbolTable[first]);
     if (!state.symbolIndex.duplicateNames) return;
     TextKey key = textKey(name);
     for (int i = first + 1; i <= state.symbolCount; ++i) {
       Symbol& other = state.symbolTable[i];
-      if (sameName(other.name, name, key)) other.value = state.locationCounter;
+      if (sameName(other.name, name, key)) moveToLocation(other);
     }
     return;
   }
@@ -95,7 +102,7 @@ void defineSymbol(const FieldText& name, SymbolMode mode) {
                                            : "Too many labels, Label table is full");
     return;
   }
-  appendSymbol(name, mode == SymbolMode::DEFINE ? state.locationCounter : UNRESOLVED);
+  appendSymbol(name, mode == SymbolMode::DEFINE ? state.locationCounter : UNRESOLVED, false);
   if (mode == SymbolMode::DEFINE) noteDefinition(state.symbolCount);
 }
 
@@ -106,7 +113,7 @@ void addConstant(std::string_view name, int value) {
     reportError("Too many labels, label table is full");
     return;
   }
-  appendSymbol(makeText<FIELD_LENGTH>(name), static_cast<int16_t>(-value));
+  appendSymbol(makeText<FIELD_LENGTH>(name), static_cast<int16_t>(-value), true);
   noteDefinition(state.symbolCount);
 }
 

@@ -1,6 +1,6 @@
 // The symbol table: labels, forward references and constants, each with one signed
-// value whose sign and size tell the kind: a location (0 or more), a constant
-// negated, or UNRESOLVED.
+// value: a location (0 or more), a constant negated, or UNRESOLVED. Each entry also
+// says whether it is a constant, which the value alone cannot tell for 0.
 #pragma once
 
 #include <string_view>
@@ -28,5 +28,7 @@ void addConstant(std::string_view name, int value);
 // The entry a label reference names, or 0 when the cell is no reference to an entry
 // in use.
 int referencedSymbol(const CodeCell& cell);
-// A constant's value is stored negated; UNRESOLVED is no constant.
-inline bool isConstant(int16_t value) { return value < 0 && value != UNRESOLVED; }
+// A constant's value is stored negated. The entry says that it is a constant, since
+// a constant of 0 and a label at location 0 store the same value.
+inline bool isConstant(const Symbol& entry) { return entry.constant; }
+inline int constantValue(const Symbol& entry) { return -entry.value; }

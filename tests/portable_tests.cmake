@@ -16,6 +16,8 @@ set(TAVIR_PORTABLE_UNIT_TESTS
   unit/statements/line_assembly_test.cpp
   unit/statements/data_statement_test.cpp
   unit/statements/strict_checks_test.cpp
+  unit/statements/extended_expressions_test.cpp
+  unit/statements/extended_statement_test.cpp
   unit/output/outputs_test.cpp
   unit/dis/disassembler_test.cpp
   support/screen_capture.cpp)

@@ -5,24 +5,23 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <string>
 
 extern char** environ;
 
 namespace {
 
-constexpr std::size_t MAX_ENVIRONMENT_STRING = 255;
-
-char environmentText[MAX_ENVIRONMENT_STRING + 1];
+std::string environmentText;  // the string last delivered, whole
 
 char folderText[4096];
 bool folderKnown = false;
 
 // A POSIX search path ("a:b") becomes a DOS one ("a;b"); one that already holds
 // ";" is left alone.
-void convertSearchPath(char* text, std::size_t length) {
-  if (length < 5 || std::memcmp(text, "PATH=", 5) != 0) return;
-  if (std::memchr(text + 5, ';', length - 5) != nullptr) return;
-  for (std::size_t i = 5; i < length; ++i)
+void convertSearchPath(std::string& text) {
+  if (text.compare(0, 5, "PATH=") != 0) return;
+  if (text.find(';', 5) != std::string::npos) return;
+  for (std::size_t i = 5; i < text.size(); ++i)
     if (text[i] == ':') text[i] = ';';
 }
 
@@ -43,11 +42,9 @@ bool environmentString(std::size_t index, std::string_view& text) {
     if (environ[i] == nullptr) return false;
   const char* entry = environ[index];
   if (entry == nullptr) return false;
-  std::size_t length = strnlen(entry, MAX_ENVIRONMENT_STRING);
-  std::memcpy(environmentText, entry, length);
-  environmentText[length] = '\0';
-  convertSearchPath(environmentText, length);
-  text = std::string_view(environmentText, length);
+  environmentText.assign(entry);
+  convertSearchPath(environmentText);
+  text = environmentText;
   return true;
 }
 

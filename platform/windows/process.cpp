@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <string>
 
 // The C runtime must not expand "*" and "?" in the parameters: a DOS program sees
 // them as typed.
@@ -14,9 +15,7 @@ int _dowildcard = 0;
 
 namespace {
 
-constexpr std::size_t MAX_ENVIRONMENT_STRING = 255;
-
-char environmentText[MAX_ENVIRONMENT_STRING + 1];
+std::string environmentText;  // the string last delivered, whole
 
 char folderText[MAX_PATH + 1];
 bool folderKnown = false;
@@ -34,10 +33,8 @@ bool environmentString(std::size_t index, std::string_view& text) {
   for (std::size_t i = 0; i < index && *entry != '\0'; ++i) entry += std::strlen(entry) + 1;
   bool found = *entry != '\0';
   if (found) {
-    std::size_t length = strnlen(entry, MAX_ENVIRONMENT_STRING);
-    std::memcpy(environmentText, entry, length);
-    environmentText[length] = '\0';
-    text = std::string_view(environmentText, length);
+    environmentText.assign(entry);
+    text = environmentText;
   }
   FreeEnvironmentStringsA(block);
   return found;

@@ -64,6 +64,15 @@ CASES = [
      "cannot write NOWHERE/P.ASM: Path not found", []),
     ("written", ["-o", "P.ASM", "CHASER.OBJ"], {}, 0, "", ["P.ASM"]),
     ("help", ["--help"], {}, 0, "", []),
+    # With --extended, wherever it stands, an image holds up to 4 KB.
+    ("extended: 4 KB read", ["-o", "P.ASM", "BIG.BIN", "--extended"],
+     {"BIG.BIN": b"\0" * 4096}, 0, "", ["P.ASM"]),
+    ("extended: image too large", ["--extended", "BIG.BIN"], {"BIG.BIN": b"\0" * 4097}, 2,
+     "image BIG.BIN is larger than the code image (4096 bytes)", []),
+    ("extended: data past the image", ["--extended", "FAR.HEX"], {"FAR.HEX": ":01100000AA45\r\n"},
+     2, "image FAR.HEX: data at 1000 lies beyond the code image (0000 to 0FFF)", []),
+    ("extended: bad entry point", ["-e", "1000", "--extended", "CHASER.OBJ"], {}, 1,
+     "-e needs a hex address of 0 to FFF: 1000", []),
 ]
 
 

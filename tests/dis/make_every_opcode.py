@@ -11,25 +11,33 @@ then the bytes that are no opcode as data. The last 48 bytes, in the second 2K h
 jump back.
 """
 
+import os
 import sys
+
+sys.dont_write_bytecode = True  # leave no cache files in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import set_lines  # noqa: E402
 
 PAGE = 256
 SIZE = 2096
 
 
-def entries(path):
-    out = []
-    for line in open(path, encoding="latin-1"):
-        fields = line.split(";")[0].split()
-        if len(fields) == 2 and fields[1] != "DATA":
-            out.append((fields[0], "", fields[1], 1))
-        elif len(fields) >= 4 and not any(c.islower() for c in fields[1]):
-            out.append((fields[0], fields[1], fields[2], int(fields[3])))
-    return out
+def entries(text):
+    """(mnemonic, pattern, opcode, length) of each instruction that a source can write."""
+    return [(e.mnemonic, e.pattern, e.opcode, int(e.length) if e.length else 1)
+            for e in set_lines.instructions(text)]
+
+
+def data_mnemonic(text):
+    return next(e.mnemonic for e, kind in set_lines.declarations(text)
+                if kind == set_lines.DATA_STATEMENT)
 
 
 def main():
-    table = entries(sys.argv[1])
+    with open(sys.argv[1], "rb") as file:
+        text = file.read()
+    table = entries(text)
+    data_statement = data_mnemonic(text)
     opcodes = {int(e[2], 16) for e in table if e[0] not in ("JMP", "CALL")}
     opcodes |= {0x04 | p << 5 for p in range(8)} | {0x14 | p << 5 for p in range(8)}
     undefined = [b for b in range(256) if b not in opcodes]
@@ -75,7 +83,7 @@ def main():
             while location + len(data) < end:
                 data.append((location + len(data)) * 7 % 256)
             for i in range(0, len(data), 16):
-                lines.append("        DB " + ",".join(f"{b:02X}" for b in data[i:i + 16]))
+                lines.append(f"        {data_statement} " + ",".join(f"{b:02X}" for b in data[i:i + 16]))
             location += len(data)
         else:
             while location < end - 2:

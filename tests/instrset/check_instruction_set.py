@@ -22,9 +22,11 @@ by every check of the forms.
 The other maps count the same way: a set has its defined opcodes - 16 + 2
 entries.
 
-The file is read the way the loader reads it: blanks (space, tab) separate
-fields, ";" starts a comment, five fields at most, 30 characters a field,
-and a line of two fields is mnemonic and opcode.
+The file is read the way the loader reads it, by the tools' one reader of
+set lines (tests/support/set_lines.py): blanks (space, tab) separate fields,
+";" starts a comment, five fields at most, 30 characters a field, and a line
+of two fields is mnemonic and opcode. A line that declares a kind (its second
+field a word of instrset/declared_words.def) is no instruction.
 """
 
 import argparse
@@ -34,68 +36,35 @@ import sys
 
 sys.dont_write_bytecode = True  # leave no cache files in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import datasheet_opcodes as sheet  # noqa: E402
+import set_lines  # noqa: E402
 
 MAX_ENTRIES = 250
-MAX_LINE = 255
-FIELD_LENGTH = 30
 
 
 def expected_entry_count():
     return sheet.DEFINED_COUNT - 16 + 2
 
 
-def split_fields(line):
-    """The loader's field splitter, without the 30-character cut (a longer
-    field is reported instead)."""
-    code = line.split(";", 1)[0]
-    return re.split(r"[ \t]+", code.strip(" \t"))[:5] if code.strip(" \t") else []
-
-
-def is_data_entry(fields):
-    """A line of two fields whose second is DATA declares a data statement
-    (DB DATA): no instruction, so the opcode checks skip it."""
-    return len(fields) == 2 and fields[1] == "DATA"
-
-
-def data_entries(text):
-    """[(line number, mnemonic)] of the data entries."""
-    lines = text.replace("\r\n", "\n").split("\n")
-    return [(number, fields[0]) for number, fields in
-            ((n, split_fields(line)) for n, line in enumerate(lines, 1)) if is_data_entry(fields)]
-
-
-def is_guard(pattern):
-    """A pattern with a lower-case letter never matches an upper-cased
-    operand: such a line only stands first for its mnemonic, so that the
-    mnemonic without operand is refused (INC none 17 2)."""
-    return re.search(r"[a-z]", pattern) is not None
+def as_tuple(entry):
+    return (entry.line, entry.mnemonic, entry.pattern, entry.opcode, entry.length, entry.count)
 
 
 def read_all_entries(text):
     """[(line number, mnemonic, pattern, opcode, length, field count)] of
-    every instruction line that the loader takes (the data lines apart)."""
-    entries = []
-    for number, line in enumerate(text.replace("\r\n", "\n").split("\n"), 1):
-        fields = split_fields(line)
-        if not fields or is_data_entry(fields):
-            continue
-        fields += [""] * (5 - len(fields))
-        count = sum(1 for f in fields if f)
-        mnemonic, pattern, opcode, length = fields[:4]
-        if opcode == "":  # two fields: the second one is the opcode
-            pattern, opcode = "", pattern
-        entries.append((number, mnemonic, pattern, opcode, length, count))
-    return entries
+    every instruction line that the loader takes (the lines that declare a
+    kind apart), fields kept whole: a longer one is reported."""
+    return [as_tuple(e) for e in set_lines.instruction_lines(text, cut=False)]
 
 
 def read_entries(text):
     """The instruction entries: every entry but the guard lines."""
-    return [e for e in read_all_entries(text) if not is_guard(e[2])]
+    return [e for e in read_all_entries(text) if not set_lines.is_guard_pattern(e[2])]
 
 
 def guard_entries(text):
-    return [e for e in read_all_entries(text) if is_guard(e[2])]
+    return [e for e in read_all_entries(text) if set_lines.is_guard_pattern(e[2])]
 
 
 def expected_entries():
@@ -137,14 +106,14 @@ def check_table():
 def check_format(text, entries):
     """What the loader needs to read the file as intended."""
     problems = []
-    for number, line in enumerate(text.replace("\r\n", "\n").split("\n"), 1):
-        if len(line) > MAX_LINE:
-            problems.append("line %d is longer than %d characters" % (number, MAX_LINE))
-        for field in split_fields(line):
-            if len(field) > FIELD_LENGTH:
+    for number, line in enumerate(set_lines.text_lines(text, cut=False), 1):
+        if len(line) > set_lines.MAX_LINE:
+            problems.append("line %d is longer than %d characters" % (number, set_lines.MAX_LINE))
+        for field in set_lines.split_fields(line, cut=False):
+            if len(field) > set_lines.FIELD_LENGTH:
                 problems.append("line %d: field %s is longer than %d characters"
-                                % (number, field, FIELD_LENGTH))
-    taken = len(read_all_entries(text)) + len(data_entries(text))
+                                % (number, field, set_lines.FIELD_LENGTH))
+    taken = len(set_lines.all_entries(text))
     if taken > MAX_ENTRIES:
         problems.append("%d entries; the loader keeps %d" % (taken, MAX_ENTRIES))
     for number, mnemonic, pattern, opcode, length, count in entries:
@@ -261,6 +230,55 @@ def check_forgotten_operand(text):
     return problems
 
 
+def check_declarations(text):
+    """DB is the data statement, and each mnemonic is declared by one line alone."""
+    declared = [(e.line, e.mnemonic, kind) for e, kind in set_lines.declarations(text)]
+    mnemonics = [m for _, m, _ in declared]
+    problems = ["line %d declares %s again" % (n, m) for n, m, _ in declared
+                if mnemonics.count(m) > 1]
+    if [k for _, m, k in declared if m == "DB"] != [set_lines.DATA_STATEMENT]:
+        problems.append("DB is not declared the data statement by one line: %s" % declared)
+    return problems
+
+
+def comment_text(text):
+    """The file's comments, as one text with single blanks."""
+    comments = [line.split(";", 1)[1] for line in set_lines.text_lines(text, cut=False)
+                if ";" in line]
+    return " ".join(" ".join(comments).split())
+
+
+def check_stated_counts(text):
+    """The counts that the file's header states are the file's own."""
+    comments = comment_text(text)
+    problems = []
+    undefined = re.search(r"The (\d+) opcodes that the [^()]*? leaves? undefined \(([0-9A-F ]+)\)",
+                          comments)
+    sheet_undefined = ["%02X" % op for op in sheet.undefined_opcodes()]
+    if not undefined:
+        problems.append("the header names no undefined opcodes")
+    elif (int(undefined.group(1)), undefined.group(2).split()) != (len(sheet_undefined),
+                                                                    sheet_undefined):
+        problems.append("the header's undefined opcodes are %s %s, the data sheet's %d %s"
+                        % (undefined.group(1), undefined.group(2), len(sheet_undefined),
+                           " ".join(sheet_undefined)))
+    stated = re.search(r"(\d+) defined opcodes: (\d+) lines for the opcodes other than JMP and "
+                       r"CALL, plus one line for JMP and one for CALL, (\d+) lines; with the "
+                       r"(\d+) guard lines and the data line DB, (\d+) lines in all", comments)
+    if not stated:
+        return problems + ["the header states no count of lines in all"]
+    instructions = read_entries(text)
+    counted = (sheet.DEFINED_COUNT,
+               len([e for e in instructions if e[1] not in sheet.PAGED_MNEMONICS]),
+               len(instructions), len(guard_entries(text)), len(set_lines.all_entries(text)))
+    names = ("defined opcodes", "lines for the other opcodes", "instruction lines",
+             "guard lines", "lines in all")
+    for name, says, has in zip(names, map(int, stated.groups()), counted):
+        if says != has:
+            problems.append("the header states %d %s, the file has %d" % (says, name, has))
+    return problems
+
+
 def check_text(text):
     """All file checks: [(name, problems)]."""
     entries = read_entries(text)
@@ -270,9 +288,8 @@ def check_text(text):
         ("no undefined or repeated opcode", check_opcodes(entries)),
         ("lookup order", check_lookup_order(entries)),
         ("a forgotten operand is refused", check_forgotten_operand(text)),
-        ("the data statement DB declared once, by a line of its own",
-         [] if [m for _, m in data_entries(text)] == ["DB"]
-         else ["data entries %s, not one DB DATA" % data_entries(text)]),
+        ("the data statement DB declared once, by a line of its own", check_declarations(text)),
+        ("the counts that the header states", check_stated_counts(text)),
         ("%d entries" % expected_entry_count(),
          [] if len(entries) == expected_entry_count()
          else ["%d entries, not %d" % (len(entries), expected_entry_count())]),

@@ -37,8 +37,9 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True  # leave no cache files in the source tree
 sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
 import datasheet_opcodes as sheet  # noqa: E402
-from check_instruction_set import read_entries  # noqa: E402
+import set_lines  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(HERE))
 BINARY_IMAGE_SIZE = 2096
@@ -202,7 +203,7 @@ def check_map_with_d48(folder):
 
 class Statement:
     def __init__(self, entry):
-        self.line, self.mnemonic, self.pattern, self.opcode, length, _ = entry
+        self.line, self.mnemonic, self.pattern, self.opcode, length = entry[:5]
         self.length = 2 if length == "2" else 1
         self.address = 0
         self.label = ""
@@ -382,7 +383,7 @@ def main(argv):
         return 1
 
     with open(args.instr_set, encoding="ascii", newline="") as file:
-        entries = read_entries(file.read())
+        entries = set_lines.instructions(file.read())
     placed, end = lay_out(entries)
     labels = choose_operands(placed)
     reference, table_problems = datasheet_image(placed)

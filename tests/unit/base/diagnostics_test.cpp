@@ -118,12 +118,12 @@ TEST_F(Diagnostics, ReportsOnStandardErrorNameTheirPlace) {
     capturedScreen.clear();
     state.gnuErrorsSwitch = c.option;
     state.lineCounter = 4;
-    setText(state.placeFileNames[0], "PROG.ASM");
-    setText(state.placeFileNames[1], "HW.INC");
-    state.placeFileCount = 2;
-    state.cellPlace[6] = SourcePlace{12, 1};
-    state.currentPlace = c.current;
-    state.reportCell = static_cast<int16_t>(c.reportCell);
+    setText(state.places.fileNames[0], "PROG.ASM");
+    setText(state.places.fileNames[1], "HW.INC");
+    state.places.fileCount = 2;
+    state.places.cell[6] = SourcePlace{12, 1};
+    state.places.current = c.current;
+    state.places.reportCell = static_cast<int16_t>(c.reportCell);
     testing::internal::CaptureStderr();
     reportError("Bad\t", "thing");
     std::string errors = testing::internal::GetCapturedStderr();

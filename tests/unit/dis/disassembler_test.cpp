@@ -97,7 +97,8 @@ TEST_F(OpcodeMapTest, JumpsNeedAFirstEntryThatTakesAnOperand) {
 // ---- images ----
 
 ImageReading readText(const std::string& text, ProgramImage& image) {
-  return readProgramImage(reinterpret_cast<const uint8_t*>(text.data()), text.size(), image);
+  return readProgramImage(reinterpret_cast<const uint8_t*>(text.data()), text.size(), image,
+                          CODE_IMAGE_SIZE);
 }
 
 TEST(ProgramImageTest, IntelHexIsToldByItsContent) {

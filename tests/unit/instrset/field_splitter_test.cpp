@@ -58,6 +58,41 @@ TEST(FieldSplitter, CutsLinesIntoFiveFieldsOfThirtyCharacters) {
   }
 }
 
+std::vector<std::pair<int, int>> spansOf(const LexedLine& line) {
+  std::vector<std::pair<int, int>> out;
+  for (int n = 1; n <= line.count; ++n) out.emplace_back(line.span[n].start, line.span[n].length);
+  return out;
+}
+
+// Each field's place in the text as written, all of its length (also past 30), where
+// the comment begins and where a dropped sixth field begins.
+TEST(FieldSplitter, GivesEachFieldWithItsPlaceInTheText) {
+  struct Case {
+    std::string text;
+    std::vector<std::pair<int, int>> spans;
+    int comment, rest;
+  };
+  const std::string forty(40, 'Q');
+  const Case cases[] = {
+      {"", {}, 0, 0},
+      {" \t ; note", {}, 3, 3},
+      {"  MOV\tA,#3F ; load", {{2, 3}, {6, 5}}, 12, 12},
+      {"X;Y", {{0, 1}}, 1, 1},
+      {"L " + forty + "\tB", {{0, 1}, {2, 40}, {43, 1}}, 44, 44},
+      {"P Q R S T U V", {{0, 1}, {2, 1}, {4, 1}, {6, 1}, {8, 1}}, 13, 10},
+      {"P Q R S T \t;U", {{0, 1}, {2, 1}, {4, 1}, {6, 1}, {8, 1}}, 11, 11},
+      {"P Q R S T\t\tU;", {{0, 1}, {2, 1}, {4, 1}, {6, 1}, {8, 1}}, 12, 11},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    LexedLine line;
+    EXPECT_EQ(!c.spans.empty(), lexFields(c.text, line));
+    EXPECT_EQ(c.spans, spansOf(line));
+    EXPECT_EQ(c.comment, line.comment);
+    EXPECT_EQ(c.rest, line.rest);
+  }
+}
+
 TEST(FieldSplitter, EmptyTextLeavesTheListAlone) {
   FieldList list{};
   setText(list.field[1], "KEEP");
@@ -74,14 +109,20 @@ void expectLineAgreesWithRule(std::string_view text, char junk) {
   setText(line, text);
   std::string upperText(textView(line));
   for (char& c : upperText) c = upperCaseChar(c);
-  FieldList expected{}, direct{};
-  setText(expected.field[2], "stale");
-  setText(direct.field[2], "stale");
-  std::size_t comment = 999;
-  bool found = splitFields(upperText, expected);
-  EXPECT_EQ(found, splitUpperCasedLine(line, direct, comment));
-  EXPECT_EQ(fieldsOf(expected), fieldsOf(direct));
-  EXPECT_EQ(std::min(upperText.find(';'), upperText.size()), comment);
+  LexedLine expected, direct;
+  std::memset(&expected, 0x55, sizeof expected);
+  std::memset(&direct, 0x55, sizeof direct);
+  bool found = lexFields(upperText, expected);
+  EXPECT_EQ(found, lexSourceLine(line, direct));
+  EXPECT_EQ(fieldsOf(expected.fields), fieldsOf(direct.fields));
+  EXPECT_EQ(expected.count, direct.count);
+  EXPECT_EQ(spansOf(expected), spansOf(direct));
+  for (int n = direct.count + 1; n <= FIELD_COUNT; ++n) {
+    EXPECT_EQ(0, direct.span[n].start + direct.span[n].length) << n;
+  }
+  EXPECT_EQ(std::min(upperText.find(';'), upperText.size()), direct.comment);
+  EXPECT_EQ(expected.comment, direct.comment);
+  EXPECT_EQ(expected.rest, direct.rest);
   EXPECT_EQ(found, holdsField(textView(line)));
 }
 

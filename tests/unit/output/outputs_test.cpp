@@ -79,10 +79,10 @@ TEST_F(Outputs, WorkFileReplacesDataReferencesInTheByteColumns) {
   const char* cells[] = {"^!", "41", "^;", "^\"", "^!", "0D"};  // locations 0 to 5
   for (int k = 0; k < 6; ++k) {
     state.codeImage[k + 1] = makeText<2>(cells[k]);
-    state.dataCell[k + 1] = true;
+    state.data.cell[k + 1] = true;
   }
   state.locationCounter = 6;
-  state.dataStored = true;
+  state.data.stored = true;
   struct Case {
     std::string line;
     std::string result;

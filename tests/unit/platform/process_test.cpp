@@ -38,7 +38,7 @@ TEST(PlatformProcess, DeliversTheEnvironmentInStoredOrder) {
   std::string_view text;
   while (environmentString(count, text)) {
     if (std::strncmp(environ[count], "PATH=", 5) != 0) {
-      EXPECT_EQ(text, std::string_view(environ[count]).substr(0, 255));
+      EXPECT_EQ(text, std::string_view(environ[count]));
     }
     ++count;
   }
@@ -69,11 +69,14 @@ TEST(PlatformProcess, TurnsAPosixSearchPathIntoADosOne) {
   unsetenv("TAVIR_PATH");
 }
 
-TEST(PlatformProcess, CutsEachStringTo255Characters) {
-  setenv("TAVIR_LONG", std::string(400, 'v').c_str(), 1);
-  std::string text = environmentEntry("TAVIR_LONG=");
-  EXPECT_EQ(text.size(), 255u);
-  EXPECT_EQ(text, "TAVIR_LONG=" + std::string(244, 'v'));
+TEST(PlatformProcess, DeliversEachStringWhole) {
+  setenv("TAVIR_LONG", std::string(40000, 'v').c_str(), 1);
+  EXPECT_EQ(environmentEntry("TAVIR_LONG="), "TAVIR_LONG=" + std::string(40000, 'v'));
+  const char* saved = std::getenv("PATH");
+  std::string original = saved ? saved : "";
+  setenv("PATH", (std::string(300, 'p') + ":/late").c_str(), 1);
+  EXPECT_EQ(environmentEntry("PATH="), "PATH=" + std::string(300, 'p') + ";/late");
+  setenv("PATH", original.c_str(), 1);
   unsetenv("TAVIR_LONG");
 }
 

@@ -1,4 +1,5 @@
 #include "statements/data_statement.h"
+#include "statements/statement.h"
 
 #include <string>
 
@@ -49,7 +50,7 @@ TEST_F(DataStatement, ItemsGiveOneByteEachAndTextsOneForEachCharacter) {
     assembleLine(makeText<MAX_LINE>(c.line));
     EXPECT_EQ(c.cells, storedCells());
     EXPECT_EQ(0, state.errorCount) << capturedScreen;
-    for (int k = 1; k <= state.locationCounter; ++k) EXPECT_TRUE(state.dataCell[k]);
+    for (int k = 1; k <= state.locationCounter; ++k) EXPECT_TRUE(state.data.cell[k]);
   }
 }
 
@@ -98,7 +99,7 @@ TEST_F(DataStatement, LabelsAndMnemonics) {
   EXPECT_EQ(1, state.symbolTable[findSymbol("TABLE").index].value);
   EXPECT_EQ(3, state.symbolTable[findSymbol("EMPTY").index].value);
   EXPECT_EQ("000102", storedCells());
-  EXPECT_FALSE(state.dataCell[1]);
+  EXPECT_FALSE(state.data.cell[1]);
   EXPECT_NE(std::string::npos, capturedScreen.find("Syntax error"));
 }
 
@@ -118,15 +119,15 @@ TEST_F(DataStatement, ASetWithoutADataEntryDeclaresNone) {
   loadInstructionLines({"NOP 00", "DB 3F", "DB X DATA"});
   FieldList fields{};
   fields.field[1] = makeText<FIELD_LENGTH>("DB");
-  EXPECT_FALSE(isDataStatement(fields));
+  EXPECT_FALSE(classifyStatement(fields).kind == StatementKind::DATA);
   loadInstructionLines({"NOP 00", "DEFB DATA", "DB DATA", "DB DATA"});
-  EXPECT_EQ(2, state.dataMnemonics.count);
-  EXPECT_TRUE(isDataStatement(fields));
+  EXPECT_TRUE(isDataMnemonic(makeText<FIELD_LENGTH>("DEFB")));
+  EXPECT_TRUE(classifyStatement(fields).kind == StatementKind::DATA);
   fields.field[1] = makeText<FIELD_LENGTH>("L");
   fields.field[2] = makeText<FIELD_LENGTH>("DEFB");
-  EXPECT_TRUE(isDataStatement(fields));
+  EXPECT_TRUE(classifyStatement(fields).kind == StatementKind::DATA);
   fields.field[1] = makeText<FIELD_LENGTH>("NOP");
-  EXPECT_FALSE(isDataStatement(fields));
+  EXPECT_FALSE(classifyStatement(fields).kind == StatementKind::DATA);
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ TEST_F(Encoding, StatementsGiveTheirCellsAndErrorCounts) {
     FieldList fields{};
     splitFields(c.statement, fields);
     EncodedInstruction code{};
-    EXPECT_EQ(c.result, encodeInstruction(fields, code));
+    EXPECT_EQ(c.result, encodeInstruction(fields, classifyStatement(fields), code));
     EXPECT_EQ(c.opcode, textView(code.opcode));
     EXPECT_EQ(c.operand, textView(code.operand));
     errors += c.errors;
@@ -71,7 +71,7 @@ TEST_F(Encoding, LabelIsDefinedEvenWhenTheStatementFails) {
   FieldList fields{};
   splitFields("HERE BAD OPERAND", fields);
   EncodedInstruction code{};
-  EXPECT_FALSE(encodeInstruction(fields, code));
+  EXPECT_FALSE(encodeInstruction(fields, classifyStatement(fields), code));
   EXPECT_EQ(0x10, state.symbolTable[1].value);
 }
 
@@ -79,7 +79,7 @@ TEST_F(Encoding, ImmediateCutRewritesTheFields) {
   FieldList fields{};
   splitFields("LOOP MOV A,#3F", fields);
   EncodedInstruction code{};
-  EXPECT_TRUE(encodeInstruction(fields, code));
+  EXPECT_TRUE(encodeInstruction(fields, classifyStatement(fields), code));
   EXPECT_EQ("A,#", textView(fields.field[3]));
   EXPECT_EQ("3F", textView(fields.field[4]));
 }
@@ -111,7 +111,7 @@ TEST_F(Encoding, ImmediateIsFoundInEveryPartOfTheOperandField) {
     FieldList fields{};
     splitFields(textView(upperCase(c.statement)), fields);
     EncodedInstruction code{};
-    encodeInstruction(fields, code);
+    encodeInstruction(fields, classifyStatement(fields), code);
     EXPECT_EQ(c.operandField, textView(fields.field[2]));
     EXPECT_EQ(c.immediate, textView(fields.field[3]));
   }
@@ -122,12 +122,12 @@ TEST_F(Encoding, JmpWithoutAnEntryIsALabel) {
   FieldList fields{};
   splitFields("JMP NOP", fields);
   EncodedInstruction code{};
-  EXPECT_TRUE(encodeInstruction(fields, code));
+  EXPECT_TRUE(encodeInstruction(fields, classifyStatement(fields), code));
   EXPECT_EQ("00", textView(code.opcode));
   EXPECT_TRUE(findSymbol("JMP").found);
   // A label before JMP when the table lacks JMP: the operand is still evaluated.
   splitFields("XYZ JMP TARGET", fields);
-  EXPECT_FALSE(encodeInstruction(fields, code));
+  EXPECT_FALSE(encodeInstruction(fields, classifyStatement(fields), code));
   EXPECT_TRUE(findSymbol("TARGET").found);
   EXPECT_EQ("", capturedScreen);
 }

@@ -37,6 +37,18 @@ TEST_F(SymbolTable, ConstantsAreAppendedAndTheFirstOneWins) {
   EXPECT_EQ(7, state.symbolTable[2].value);
 }
 
+// A constant of 0 stores the value of a label at location 0; the entry still tells
+// the two apart, until a label definition takes the name.
+TEST_F(SymbolTable, ConstantOfZeroIsAConstantUntilDefinedAsALabel) {
+  defineSymbol("START", SymbolMode::DEFINE);
+  addConstant("ZERO", 0);
+  EXPECT_FALSE(isConstant(state.symbolTable[1]));
+  EXPECT_TRUE(isConstant(state.symbolTable[2]));
+  EXPECT_EQ(0, constantValue(state.symbolTable[2]));
+  defineSymbol("ZERO", SymbolMode::DEFINE);
+  EXPECT_FALSE(isConstant(state.symbolTable[2]));
+}
+
 TEST_F(SymbolTable, NamesAreComparedOnTheirFirstThirtyCharacters) {
   std::string longName(40, 'N');
   defineSymbol(longName, SymbolMode::DEFINE);

@@ -1,0 +1,106 @@
+#include "statements/placement.h"
+
+#include "base/diagnostics.h"
+#include "instrset/instruction_set.h"
+#include "statements/expressions.h"
+
+namespace {
+
+void reportAtLocation(std::string_view message, int location) {
+  FixedText<64> text = makeText<64>(message);
+  appendText(text, textView(addressToHex(location)));
+  reportError(textView(text));
+}
+
+// The value of ORG's field: terms of hex digits or "$" (the location), joined by
+// "+" and "-"; -1 after a report.
+int originValue(const FieldText& written) {
+  std::string_view text = textView(written);
+  long value = 0;
+  int sign = 1;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    long term = 0;
+    if (text[i] == '$') {
+      term = state.locationCounter;
+      ++i;
+    } else if (isHexDigit(text[i])) {
+      for (std::size_t start = i; i < text.size() && isHexDigit(text[i]) && i - start < 6; ++i)
+        term = term * 16 + hexValue(text[i]);
+    } else {
+      break;
+    }
+    value += sign * term;
+    if (i == text.size()) return value < 0 ? EXTENDED_IMAGE_SIZE : value;
+    if (text[i] != '+' && text[i] != '-') break;
+    sign = text[i] == '-' ? -1 : 1;
+    ++i;
+  }
+  reportError("Invalid ORG address >>> ", text);
+  return -1;
+}
+
+}  // namespace
+
+bool claimPlacedCells(int cells) {
+  CodePlacement& placement = state.placement;
+  int first = state.locationCounter + 1;
+  for (int k = first; k < first + cells; ++k) {
+    if (!placement.stored[k]) continue;
+    if (!placement.overlapReported) reportAtLocation("Code over a stored byte at ", k - 1);
+    placement.overlapReported = placement.overlapPending = true;
+    return false;
+  }
+  for (int k = first; k < first + cells; ++k) placement.stored[k] = true;
+  if (first + cells - 2 > placement.highestStored)
+    placement.highestStored = static_cast<int16_t>(first + cells - 2);
+  placement.overlapReported = false;
+  return true;
+}
+
+void skipRefusedCells(int cells) {
+  if (!state.placement.overlapPending) return;
+  state.placement.overlapPending = false;
+  state.locationCounter = static_cast<int16_t>(state.locationCounter + cells);
+}
+
+void placeOrigin(const FieldText& written) {
+  CodePlacement& placement = state.placement;
+  placement.selectedBank = 0;  // a routine does not run on across an ORG
+  int value = originValue(written);
+  if (value < 0) return;
+  if (value >= EXTENDED_IMAGE_SIZE) {
+    reportError("ORG address beyond 0FFF >>> ", textView(written));
+    return;
+  }
+  state.locationCounter = static_cast<int16_t>(value);
+  placement.overlapReported = false;
+  if (placement.stored[value + 1]) {
+    reportAtLocation("ORG onto a stored byte at ", value);
+    placement.overlapReported = true;
+  }
+}
+
+void notePlacedInstruction(const FieldList& fields, int cell) {
+  // Without a label the mnemonic is field 1; with one, field 2.
+  int mnemonicField = findMnemonic(fields.field[1]).first != 0 ? 1 : 2;
+  std::string_view mnemonic = textView(fields.field[mnemonicField]);
+  std::string_view operand = textView(fields.field[mnemonicField + 1]);
+  CodePlacement& placement = state.placement;
+  if (mnemonic == "JMP" || mnemonic == "CALL") {
+    placement.role[cell] =
+        static_cast<uint8_t>((mnemonic == "JMP" ? JUMP_CELL : CALL_CELL) | placement.selectedBank);
+  } else if (mnemonic == "SEL" && (operand == "MB0" || operand == "MB1")) {
+    placement.selectedBank = operand == "MB0" ? SELECTED_MB0 : SELECTED_MB1;
+  }
+  // A routine ends where control cannot run on.
+  if (mnemonic == "JMP" || mnemonic == "RET" || mnemonic == "RETR" || mnemonic == "JMPP")
+    placement.selectedBank = 0;
+}
+
+int placedImageSize() {
+  int needed = state.placement.highestStored + 1;
+  if (needed <= 1024) return 1024;
+  if (needed <= 2048) return 2048;
+  return EXTENDED_IMAGE_SIZE;
+}

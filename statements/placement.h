@@ -1,0 +1,22 @@
+// Under --extended, ORG moves the location: code goes where the statements place it,
+// gaps stay unstored, no location is stored twice, and the routine's SEL MB is kept
+// for the bank check of each JMP and CALL. Nothing here runs without --extended.
+#pragma once
+
+#include "base/assembler_state.h"
+
+// Whether the next `cells` cells from locationCounter (all inside 000 to FFF) are
+// free; claims them when they are. A statement over a stored byte is reported, once
+// for a run of such statements, and refused.
+bool claimPlacedCells(int cells);
+// After a statement was refused for lying over stored bytes: the location moves past
+// it all the same, so that the labels after it stay where they were written.
+void skipRefusedCells(int cells);
+// ORG: the location of the next byte, 000 to FFF, reported at the ORG's line when it
+// lies outside them or on a stored byte.
+void placeOrigin(const FieldText& written);
+// After an instruction's cells were stored from `cell` on: what its opcode is to the
+// second phase (JMP, CALL and the SEL MB before them), and the routine's selection.
+void notePlacedInstruction(const FieldList& fields, int cell);
+// The smallest of 1, 2 or 4 KB that holds every stored byte.
+int placedImageSize();
