@@ -2,6 +2,7 @@
 
 #include "base/assembler_state.h"
 #include "base/diagnostics.h"
+#include "platform/process.h"
 
 bool openTextForReading(TextInputFile& file, std::string_view name) {
   FileName cut = makeText<MAX_FILE_NAME>(name);
@@ -38,6 +39,7 @@ void outputStarted(UnfinishedOutput output) {
 void outputFinished(UnfinishedOutput output) {
   state.exitRoad.unfinishedOutputs &= static_cast<uint8_t>(~output);
   markFinished(textView(unfinishedOutputName(output)));
+  keepOnSignal(textView(unfinishedOutputName(output)));
 }
 
 void removeUnfinishedOutput(UnfinishedOutput output) {

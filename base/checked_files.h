@@ -53,6 +53,7 @@ enum UnfinishedOutput : uint8_t {
 // The file layer keeps the list (platform/files.h: markUnfinished), with each
 // output's host path; the bits here say which handles to close.
 void outputStarted(UnfinishedOutput output);
+// From here on a signal leaves the output, too.
 void outputFinished(UnfinishedOutput output);
 // Removes the one output, if still marked (a failure to remove it changes nothing):
 // only a plain file, and never one that is the error listing's file as well.

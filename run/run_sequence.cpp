@@ -62,8 +62,8 @@ int protectInputs() {
     protectInputFile(textView(cut));
     protectIncludedFiles();
   }
-  FixedText<255> setName{};
-  if (findInstructionSet(setName)) protectInputFile(textView(setName));
+  FixedText<255> setName = state.instructionSetFileName;  // --instruction-set names it
+  if (!isEmpty(setName) || findInstructionSet(setName)) protectInputFile(textView(setName));
   return code;
 }
 
@@ -122,6 +122,7 @@ void assembleSource() {
   finishAssembly();
   if (state.errorFileOpen) {
     checkFileOperation(closeTextOutput(state.errorFile));
+    errorListingClosed();
     state.errorFileOpen = false;
     // An error listing that is another output's file as well (-e prog.obj) is kept:
     // deleting it would lose the output.
