@@ -21,7 +21,11 @@ constexpr int CODE_IMAGE_SIZE = 2096;  // the code image of TAVIR's own language
 // Under --extended ORG moves the location: locations 000 to FFF, two banks of 2 KB.
 constexpr int EXTENDED_IMAGE_SIZE = 4096;
 constexpr int BANK_SIZE = 2048;
-constexpr int MAX_FILE_NAME = 80;
+// A DOS name held 80 characters; a host path may be as long as the host takes one
+// (4096 bytes with its end on Linux). A name that would be cut is refused, so that no
+// name is ever taken for another.
+constexpr int MAX_FILE_NAME = 4095;
+static_assert(sizeof(FileName::bytes) == MAX_FILE_NAME);
 constexpr int MAX_LINE = 255;
 constexpr int FIELD_COUNT = 5;
 constexpr int FIELD_LENGTH = 30;

@@ -36,13 +36,20 @@ int nextParameter(int index) {
 // The name after switch parameter `index`, advancing `index` past it; empty when the
 // next parameter is a switch or there is none. Quirk: any such parameter is taken, so
 // "-e sample" names the error listing and leaves no source.
-FileName takeOptionalName(int& index) {
+std::string_view takeOptionalName(int& index) {
   int next = nextParameter(index);
   if (next <= parameterCount() && !beginsWithSwitchCharacter(parameterText(next))) {
     index = next;
-    return makeText<MAX_FILE_NAME>(parameterText(next));
+    return parameterText(next);
   }
-  return FileName{};
+  return {};
+}
+
+// The source name, upper-cased.
+void storeSourceName(std::string_view typed) {
+  storeFileName(state.sourceFileName, typed);
+  for (uint16_t i = 0; i < state.sourceFileName.length; ++i)
+    state.sourceFileName.bytes[i] = upperCaseChar(state.sourceFileName.bytes[i]);
 }
 
 void reportBadParameter(std::string_view typed) {
@@ -60,23 +67,24 @@ bool takeSwitch(char letter, int& index) {
   switch (letter) {
     case 'W':
       state.workSwitch = true;
-      state.workFileName = takeOptionalName(index);
+      storeFileName(state.workFileName, takeOptionalName(index));
       return true;
     case 'E':
       state.errorSwitch = true;
-      state.errorFileName = takeOptionalName(index);
+      storeFileName(state.errorFileName, takeOptionalName(index));
       return true;
     case 'B':
       state.binarySwitch = true;
-      state.binaryFileName = takeOptionalName(index);
+      // The name is dropped (see deriveFileNames), so it is stored as it fits.
+      setText(state.binaryFileName, takeOptionalName(index));
       return true;
     case 'L':
       state.labelSwitch = true;
-      state.labelFileName = takeOptionalName(index);
+      storeFileName(state.labelFileName, takeOptionalName(index));
       return true;
     case 'H':
       state.hexSwitch = true;
-      state.hexDumpFileName = takeOptionalName(index);
+      storeFileName(state.hexDumpFileName, takeOptionalName(index));
       return true;
     default: return false;
   }
@@ -191,7 +199,7 @@ void parseCommandLine() {
       reportBadParameter(typed);
     } else {
       // Quirk: a second source name replaces the first.
-      setText(state.sourceFileName, p);
+      storeSourceName(typed);
     }
   }
   if (isEmpty(state.sourceFileName)) {

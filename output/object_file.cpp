@@ -284,7 +284,8 @@ void writeBinaryImage() {
     writeBinaryBlock(file, state.binaryImage.bytes, size, written);
   }
   if (!state.binaryFileOpen || written != size) {
-    FixedText<128> line = makeText<128>("Error writing binary file to output: ");
+    FixedText<MAX_FILE_NAME + 64> line =
+        makeText<MAX_FILE_NAME + 64>("Error writing binary file to output: ");
     appendText(line, textView(state.binaryFileName));
     reportWarning(textView(line));
   }

@@ -54,6 +54,7 @@ void assembleSource() {
     // as well: deleting it would lose the output, so it is kept.
     bool anotherOutput = writesThrough(state.errorFile);
     checkFileOperation(closeTextOutput(state.errorFile));
+    errorListingClosed();
     state.errorFileOpen = false;
     if (state.errorCount == 0 && !anotherOutput)
       checkFileOperation(deleteFile(textView(state.errorFileName)));

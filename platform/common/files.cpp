@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/common/dos_names.h"
+#include "platform/common/ending_signals.h"
 #include "platform/common/file_slots.h"
 #include "platform/common/host_files.h"
 #include "platform/common/input_protection.h"
@@ -199,7 +200,10 @@ int createOutput(int32_t& handle, std::string_view name, SlotKind kind) {
   bool existed = hostIdentity(path, identity);
   bool shared = existed && writeThroughOutputsOf(identity);
   HostHandle created = 0;
+  // A signal removes the output from the moment it exists (platform/process.h).
+  bool held = holdEndingSignalsToCreate(path);
   code = hostCreate(path, created);
+  if (held) markCreatedOutputAndRelease(path, code == 0);
   if (code != 0) return code;
   // Emptying a file keeps its identity; a new one is looked up.
   bool identified = existed || hostIdentity(path, identity);
