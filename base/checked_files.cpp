@@ -2,6 +2,7 @@
 
 #include "base/assembler_state.h"
 #include "base/diagnostics.h"
+#include "platform/process.h"
 
 bool openTextForReading(TextInputFile& file, std::string_view name) {
   FileName cut = makeText<MAX_FILE_NAME>(name);
@@ -29,6 +30,11 @@ const FileName& unfinishedOutputName(UnfinishedOutput output) {
 }
 
 }  // namespace
+
+void outputFinished(UnfinishedOutput output) {
+  state.exitRoad.unfinishedOutputs &= static_cast<uint8_t>(~output);
+  keepOnSignal(textView(unfinishedOutputName(output)));
+}
 
 void removeUnfinishedOutput(UnfinishedOutput output) {
   if ((state.exitRoad.unfinishedOutputs & output) == 0) return;

@@ -51,9 +51,8 @@ enum UnfinishedOutput : uint8_t {
   BINARY_IMAGE = 32,
 };
 inline void outputStarted(UnfinishedOutput output) { state.exitRoad.unfinishedOutputs |= output; }
-inline void outputFinished(UnfinishedOutput output) {
-  state.exitRoad.unfinishedOutputs &= static_cast<uint8_t>(~output);
-}
+// From here on a signal leaves the output, too.
+void outputFinished(UnfinishedOutput output);
 // Removes the one output, if still marked (a failure to remove it changes nothing).
 void removeUnfinishedOutput(UnfinishedOutput output);
 // Closes the handles of the unfinished outputs and removes them all: the run is

@@ -173,6 +173,18 @@ int readImage(const DisOptions& options, ProgramImage& image) {
       say("image ", options.imageName, ": data at ", textView(fourDigits(reading.location)),
           " lies beyond the code image (0000 to ", lastLocation, ")");
       break;
+    case ImageFault::TWO_VALUES: {
+      FixedText<64> where = makeText<64>(": line ");
+      appendDecimal(where, reading.line, 1);
+      appendText(where, " gives location ");
+      appendText(where, textView(fourDigits(reading.location)));
+      FixedText<64> values = makeText<64>(" the value ");
+      appendText(values, textView(hexByteText(reading.value)));
+      appendText(values, ", which an earlier record gave as ");
+      appendText(values, textView(hexByteText(reading.earlier)));
+      say("image ", options.imageName, textView(where), textView(values));
+      break;
+    }
   }
   return DIS_BAD_IMAGE;
 }
@@ -229,14 +241,17 @@ int writeOutput(const DisOptions& options, const FixedText<255>& setName) {
   protectInstructionSet();
   TextOutputFile file{};
   int code = createTextOutput(file, options.sourceName);
+  bool created = code == 0;
   if (code == 0) code = writeText(file, text);
   int closing = closeTextOutput(file);
   if (code == 0) code = closing;
   if (code != 0) {
     say("cannot write ", options.sourceName, ": ", textView(fileErrorText(code)));
-    return DIS_NO_OUTPUT;
+    // A source cut short is not left behind as if it were whole.
+    if (created) removeUnfinishedFile(options.sourceName);
   }
-  return DIS_DONE;
+  keepOnSignal(options.sourceName);
+  return code == 0 ? DIS_DONE : DIS_NO_OUTPUT;
 }
 
 }  // namespace

@@ -104,6 +104,7 @@ void reportUnresolved(int index) {
   screenLine("Compiler cannot continue");
   if (state.errorFileOpen) {
     checkFileOperation(closeTextOutput(state.errorFile));
+    errorListingClosed();
     state.errorFileOpen = false;
   }
   abortAssembly();

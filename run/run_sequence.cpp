@@ -20,7 +20,7 @@ constexpr std::string_view BANNER = "TAVIR  8749H EPROM Assembler  v1.3  1/12/92
 void endIncludeFile() {
   checkFileOperation(closeTextInput(state.includeFile));
   state.includeActive = false;
-  if (state.listingFileOpen) writeFileLine(state.listingFile, ">>>End of include file.");
+  if (state.listingFileOpen) listLine(">>>End of include file.");
 }
 
 // A source that cannot be opened ends the run.
@@ -54,6 +54,7 @@ void assembleSource() {
     // as well: deleting it would lose the output, so it is kept.
     bool anotherOutput = writesThrough(state.errorFile);
     checkFileOperation(closeTextOutput(state.errorFile));
+    errorListingClosed();
     state.errorFileOpen = false;
     if (state.errorCount == 0 && !anotherOutput)
       checkFileOperation(deleteFile(textView(state.errorFileName)));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/common/dos_names.h"
+#include "platform/common/ending_signals.h"
 #include "platform/common/file_slots.h"
 #include "platform/common/host_files.h"
 #include "platform/common/input_protection.h"
@@ -199,7 +200,10 @@ int createOutput(int32_t& handle, std::string_view name, SlotKind kind) {
   bool existed = hostIdentity(path, identity);
   bool shared = existed && writeThroughOutputsOf(identity);
   HostHandle created = 0;
+  // A signal removes the output from the moment it exists (platform/process.h).
+  bool held = holdEndingSignalsToCreate(path);
   code = hostCreate(path, created);
+  if (held) markCreatedOutputAndRelease(path, code == 0);
   if (code != 0) return code;
   // Emptying a file keeps its identity; a new one is looked up.
   bool identified = existed || hostIdentity(path, identity);
@@ -311,8 +315,9 @@ int writeTextLines(TextOutputFile& file, std::string_view lines) {
   return appendToOutput(file, lines);
 }
 
-int copyTextLines(TextInputFile& input, TextOutputFile& output, std::size_t capacity,
-                  char stopByte) {
+int copyTextLines(TextInputFile& input, TextOutputFile& output, std::size_t capacity, char stopByte,
+                  std::size_t& lines) {
+  lines = 0;
   Slot* from = openSlot(input.slot, SlotKind::TEXT_INPUT);
   Slot* to = openSlot(output.slot, SlotKind::TEXT_OUTPUT);
   if (from == nullptr || to == nullptr || from->ended) return 0;
@@ -326,6 +331,7 @@ int copyTextLines(TextInputFile& input, TextOutputFile& output, std::size_t capa
     if (stop - p < 2 || p[0] != '\r' || p[1] != '\n') break;
     if (static_cast<std::size_t>(p - lineStart) > capacity) break;
     lineStart = p + 2;
+    ++lines;
   }
   std::size_t copied = static_cast<std::size_t>(lineStart - start);
   if (copied == 0) return 0;
