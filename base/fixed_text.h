@@ -15,7 +15,7 @@ struct FixedText {
 
 using CodeCell = FixedText<2>;
 using FieldText = FixedText<30>;
-using FileName = FixedText<80>;
+using FileName = FixedText<4095>;  // MAX_FILE_NAME
 using LineText = FixedText<255>;
 
 inline int charCode(char c) { return static_cast<unsigned char>(c); }

@@ -5,6 +5,7 @@
 #include "base/diagnostics.h"
 #include "base/text_helpers.h"
 #include "platform/console.h"
+#include "platform/process.h"
 
 void askIfKeyWaiting() {
   if (!keyWaiting()) return;
@@ -30,6 +31,7 @@ void abortAssembly() {
   installExitHandler(state.exitRoad.previousHandler);
   if (state.includeActive) checkFileOperation(closeTextInput(state.includeFile));
   if (state.errorFileOpen) checkFileOperation(closeTextOutput(state.errorFile));
+  errorListingClosed();
   if (state.listingFileOpen) checkFileOperation(closeTextOutput(state.listingFile));
   if (state.hexDumpFileOpen) checkFileOperation(closeTextOutput(state.hexDumpFile));
   if (state.workSwitch) {
@@ -46,8 +48,11 @@ void closeOnExit() {
   installExitHandler(state.exitRoad.previousHandler);
   // Closing again what a failed work-file step already closed has no effect.
   if (state.errorFileOpen) closeTextOutput(state.errorFile);
+  errorListingClosed();
   if (state.listingFileOpen) closeTextOutput(state.listingFile);
   removeUnfinishedOutputs();
 }
 
 void installCloseOnExit() { state.exitRoad.previousHandler = installExitHandler(closeOnExit); }
+
+void errorListingClosed() { keepOnSignal(textView(state.errorFileName)); }

@@ -18,6 +18,11 @@ inline void checkAbortKey() {
 void closeOnExit();
 void installCloseOnExit();
 
+// The error listing keeps its reports on every way out but a signal, which cannot
+// hand over what is buffered for it: until it is closed a signal removes it, as every
+// output it creates, rather than leave a listing of fewer reports than the run made.
+void errorListingClosed();
+
 // A run that ends through the abort road, or with errors counted, reports failure to
 // its caller; screen and files are the same either way.
 constexpr int FAILURE_STATUS = 1;

@@ -4,14 +4,11 @@
 #include <iterator>
 
 #include "base/assembler_state.h"
-#include "base/checked_files.h"
 #include "base/diagnostics.h"
-#include "base/run_control.h"
 #include "base/source_places.h"
 #include "base/text_helpers.h"
 #include "cmdline/file_names.h"
 #include "cmdline/long_options.h"
-#include "platform/files.h"
 #include "platform/process.h"
 
 namespace {
@@ -36,13 +33,20 @@ int nextParameter(int index) {
 // The name after switch parameter `index`, advancing `index` past it; empty when the
 // next parameter is a switch or there is none. Quirk: any such parameter is taken, so
 // "-e sample" names the error listing and leaves no source.
-FileName takeOptionalName(int& index) {
+std::string_view takeOptionalName(int& index) {
   int next = nextParameter(index);
   if (next <= parameterCount() && !beginsWithSwitchCharacter(parameterText(next))) {
     index = next;
-    return makeText<MAX_FILE_NAME>(parameterText(next));
+    return parameterText(next);
   }
-  return FileName{};
+  return {};
+}
+
+// The source name, upper-cased.
+void storeSourceName(std::string_view typed) {
+  storeFileName(state.sourceFileName, typed);
+  for (uint16_t i = 0; i < state.sourceFileName.length; ++i)
+    state.sourceFileName.bytes[i] = upperCaseChar(state.sourceFileName.bytes[i]);
 }
 
 void reportBadParameter(std::string_view typed) {
@@ -60,23 +64,24 @@ bool takeSwitch(char letter, int& index) {
   switch (letter) {
     case 'W':
       state.workSwitch = true;
-      state.workFileName = takeOptionalName(index);
+      storeFileName(state.workFileName, takeOptionalName(index));
       return true;
     case 'E':
       state.errorSwitch = true;
-      state.errorFileName = takeOptionalName(index);
+      storeFileName(state.errorFileName, takeOptionalName(index));
       return true;
     case 'B':
       state.binarySwitch = true;
-      state.binaryFileName = takeOptionalName(index);
+      // The name is dropped (see deriveFileNames), so it is stored as it fits.
+      setText(state.binaryFileName, takeOptionalName(index));
       return true;
     case 'L':
       state.labelSwitch = true;
-      state.labelFileName = takeOptionalName(index);
+      storeFileName(state.labelFileName, takeOptionalName(index));
       return true;
     case 'H':
       state.hexSwitch = true;
-      state.hexDumpFileName = takeOptionalName(index);
+      storeFileName(state.hexDumpFileName, takeOptionalName(index));
       return true;
     default: return false;
   }
@@ -144,18 +149,6 @@ const LongOption LONG_OPTIONS[] = {
     {"--instruction-set", nullptr, &state.instructionSetFileName},
 };
 
-void createTemporaryListing() {
-  int code = 0;
-  if (fileExists(textView(state.workFileName))) code = deleteFile(textView(state.workFileName));
-  int created = createTextOutput(state.listingFile, textView(state.listingFileName));
-  if (created != 0)
-    code = created;
-  else
-    outputStarted(TEMPORARY_LISTING);
-  state.listingFileOpen = reportFileError(code);
-  if (!state.listingFileOpen) abortAssembly();
-}
-
 }  // namespace
 
 bool answerHelpOrVersion() { return answerInformationOption(TAVIR); }
@@ -191,7 +184,7 @@ void parseCommandLine() {
       reportBadParameter(typed);
     } else {
       // Quirk: a second source name replaces the first.
-      setText(state.sourceFileName, p);
+      storeSourceName(typed);
     }
   }
   if (isEmpty(state.sourceFileName)) {
@@ -199,10 +192,4 @@ void parseCommandLine() {
     return;
   }
   deriveFileNames();
-  protectInputFile(textView(state.sourceFileName));
-  if (state.workSwitch) createTemporaryListing();
-  if (state.errorSwitch) {
-    state.errorFileOpen =
-        reportFileError(createTextOutput(state.errorFile, textView(state.errorFileName)));
-  }
 }

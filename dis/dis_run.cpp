@@ -24,15 +24,18 @@
 namespace {
 
 constexpr const char* USAGE =
-    "usage: tavir-dis [-s SET] [-o SOURCE] [-e ADDRESS]... [--linear] IMAGE";
+    "usage: tavir-dis [-s SET] [-o SOURCE] [-e ADDRESS]... [--linear] [--extended] IMAGE";
 const char* const HELP[] = {
     USAGE,
     "Writes a source that tavir assembles back into IMAGE's bytes at their locations.",
-    "IMAGE is a binary image or an Intel HEX file of at most 2096 bytes.",
+    "IMAGE is a binary image or an Intel HEX file of at most 2096 bytes (4096 with",
+    "--extended).",
     "  -s SET      the instruction set (default: INSTR.SET, found as tavir finds it)",
     "  -o SOURCE   the source to write (default: standard output)",
     "  -e ADDRESS  an entry point in hex, besides 000, 003 and 007",
     "  --linear    decode every byte as an instruction where one fits",
+    "  --extended  read images of up to 4 KB and write the extended language,",
+    "              with ORG over gaps, for tavir --extended",
     "See tavir-dis(1).",
 };
 const ProgramDescription TAVIR_DIS = {"tavir-dis", TAVIR_VERSION, HELP,
@@ -44,6 +47,8 @@ constexpr std::size_t IMAGE_FILE_CAPACITY = 256 * 1024;
 struct DisOptions {
   std::string_view imageName, setName, sourceName;
   bool linear;
+  bool extended;
+  int capacity;  // the locations an image may hold
   int entryPoints[MAX_ENTRY_POINTS];
   int entryCount;
 };
@@ -57,9 +62,10 @@ struct DisRun {
 DisRun run;
 
 void say(std::string_view a, std::string_view b = "", std::string_view c = "",
-         std::string_view d = "", std::string_view e = "") {
+         std::string_view d = "", std::string_view e = "", std::string_view f = "",
+         std::string_view g = "") {
   FixedText<1024> text = makeText<1024>("tavir-dis: ");
-  for (std::string_view part : {a, b, c, d, e}) appendText(text, part);
+  for (std::string_view part : {a, b, c, d, e, f, g}) appendText(text, part);
   appendChar(text, '\n');
   writeErrorStream(textView(text));
 }
@@ -78,7 +84,7 @@ FixedText<4> fourDigits(int value) {
 }
 
 // An entry point: one to four hex digits, below the code image's end.
-bool readAddress(std::string_view text, int& value) {
+bool readAddress(std::string_view text, int capacity, int& value) {
   value = 0;
   if (text.empty() || text.size() > 4) return false;
   for (char c : text) {
@@ -89,12 +95,20 @@ bool readAddress(std::string_view text, int& value) {
     if (digit < 0) return false;
     value = value * 16 + digit;
   }
-  return value < CODE_IMAGE_SIZE;
+  return value < capacity;
 }
 
 int parseOptions(DisOptions& options) {
   options = DisOptions{};
   int count = parameterCount();
+  // --extended holds wherever it stands: it sets the image's capacity for -e.
+  for (int i = 1; i <= count; ++i) {
+    if (parameterText(i) == "-s" || parameterText(i) == "-o" || parameterText(i) == "-e")
+      ++i;
+    else if (parameterText(i) == "--extended")
+      options.extended = true;
+  }
+  options.capacity = options.extended ? EXTENDED_IMAGE_SIZE : CODE_IMAGE_SIZE;
   for (int i = 1; i <= count; ++i) {
     std::string_view word = parameterText(i);
     bool takesValue = word == "-s" || word == "-o" || word == "-e";
@@ -106,12 +120,16 @@ int parseOptions(DisOptions& options) {
     } else if (word == "-e") {
       std::string_view text = parameterText(++i);
       int value;
-      if (!readAddress(text, value))
-        return usageFault("-e needs a hex address of 0 to 82F: ", text);
+      if (!readAddress(text, options.capacity, value))
+        return usageFault(options.extended ? "-e needs a hex address of 0 to FFF: "
+                                           : "-e needs a hex address of 0 to 82F: ",
+                          text);
       if (options.entryCount == MAX_ENTRY_POINTS) return usageFault("too many entry points", "");
       options.entryPoints[options.entryCount++] = value;
     } else if (word == "--linear") {
       options.linear = true;
+    } else if (word == "--extended") {
+      continue;  // taken above
     } else if (word.size() > 1 && word[0] == '-') {
       return usageFault("unknown option: ", word);
     } else if (!options.imageName.empty()) {
@@ -132,18 +150,20 @@ int readImage(const DisOptions& options, ProgramImage& image) {
     say("cannot read image ", options.imageName, ": ", textView(fileErrorText(code)));
     return DIS_BAD_IMAGE;
   }
+  std::string_view capacity = options.extended ? "4096" : "2096";
+  std::string_view lastLocation = options.extended ? "0FFF" : "082F";
   if (longer) {
-    say("image ", options.imageName, " is larger than the code image (2096 bytes)");
+    say("image ", options.imageName, " is larger than the code image (", capacity, " bytes)");
     return DIS_BAD_IMAGE;
   }
-  ImageReading reading = readProgramImage(run.file, size, image);
+  ImageReading reading = readProgramImage(run.file, size, image, options.capacity);
   FixedText<12> number{};
   switch (reading.fault) {
     case ImageFault::NONE: return DIS_DONE;
     case ImageFault::TOO_LARGE:
       appendDecimal(number, static_cast<long>(size), 1);
-      say("image ", options.imageName,
-          " is larger than the code image (2096 bytes): ", textView(number));
+      say("image ", options.imageName, " is larger than the code image (", capacity,
+          " bytes): ", textView(number));
       break;
     case ImageFault::BAD_HEX_RECORD:
       appendDecimal(number, reading.line, 1);
@@ -151,8 +171,20 @@ int readImage(const DisOptions& options, ProgramImage& image) {
       break;
     case ImageFault::BEYOND_IMAGE:
       say("image ", options.imageName, ": data at ", textView(fourDigits(reading.location)),
-          " lies beyond the code image (0000 to 082F)");
+          " lies beyond the code image (0000 to ", lastLocation, ")");
       break;
+    case ImageFault::TWO_VALUES: {
+      FixedText<64> where = makeText<64>(": line ");
+      appendDecimal(where, reading.line, 1);
+      appendText(where, " gives location ");
+      appendText(where, textView(fourDigits(reading.location)));
+      FixedText<64> values = makeText<64>(" the value ");
+      appendText(values, textView(hexByteText(reading.value)));
+      appendText(values, ", which an earlier record gave as ");
+      appendText(values, textView(hexByteText(reading.earlier)));
+      say("image ", options.imageName, textView(where), textView(values));
+      break;
+    }
   }
   return DIS_BAD_IMAGE;
 }
@@ -209,14 +241,18 @@ int writeOutput(const DisOptions& options, const FixedText<255>& setName) {
   protectInstructionSet();
   TextOutputFile file{};
   int code = createTextOutput(file, options.sourceName);
+  if (code == 0) markUnfinished(options.sourceName);
   if (code == 0) code = writeText(file, text);
   int closing = closeTextOutput(file);
   if (code == 0) code = closing;
   if (code != 0) {
     say("cannot write ", options.sourceName, ": ", textView(fileErrorText(code)));
-    return DIS_NO_OUTPUT;
+    // A source cut short is not left behind as if it were whole.
+    removeIfUnfinished(options.sourceName);
   }
-  return DIS_DONE;
+  markFinished(options.sourceName);
+  keepOnSignal(options.sourceName);
+  return code == 0 ? DIS_DONE : DIS_NO_OUTPUT;
 }
 
 }  // namespace
@@ -240,6 +276,7 @@ int runDisassembler() {
   status = checkEntryPoints(options, d);
   if (status != DIS_DONE) return status;
   d.linear = options.linear;
+  d.extended = options.extended;
   buildOpcodeMap(d.map);
   disassemble(d);
   int firstData;

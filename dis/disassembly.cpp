@@ -25,7 +25,7 @@ void traceFrom(Disassembly& d, int start, int* pending, int& pendingCount) {
     d.reached[location] = true;
     Flow flow = ins.form.flow;
     if (flow == Flow::JUMP || flow == Flow::CALL || flow == Flow::BRANCH) {
-      if (inImage(d, ins.target) && !d.reached[ins.target] && pendingCount < CODE_IMAGE_SIZE)
+      if (inImage(d, ins.target) && !d.reached[ins.target] && pendingCount < EXTENDED_IMAGE_SIZE)
         pending[pendingCount++] = ins.target;
     }
     if (flow == Flow::JUMP || flow == Flow::END) return;
@@ -44,8 +44,15 @@ void writeAsData(Disassembly& d, int location, AsData why) {
   d.asData[location] = why;
 }
 
-// The assembler reports a cell "14" at 07FE or 07FF of any instruction.
-bool refusedAtCallLocation(int location, const Instruction& ins) {
+bool isCall(const Instruction& ins) {
+  return ins.opcode == CALL_OPCODE ||
+         (ins.form.operand == OperandForm::PAGE_JUMP && ins.form.flow == Flow::CALL);
+}
+
+// The assembler reports a cell "14" at 07FE or 07FF of any instruction; with
+// --extended only a CALL in the last two locations of a bank.
+bool refusedAtCallLocation(const Disassembly& d, int location, const Instruction& ins) {
+  if (d.extended) return isCall(ins) && location % BANK_SIZE >= BANK_SIZE - 2;
   for (int at : CALL_LOCATIONS) {
     if (location == at &&
         (ins.opcode == CALL_OPCODE ||
@@ -71,7 +78,7 @@ void placeInstructions(Disassembly& d) {
       continue;
     }
     d.length[location] = static_cast<uint8_t>(length);
-    if (refusedAtCallLocation(location, ins)) writeAsData(d, location, AsData::CALL_LOCATION);
+    if (refusedAtCallLocation(d, location, ins)) writeAsData(d, location, AsData::CALL_LOCATION);
     location += d.length[location] ? length : 1;
   }
 }
@@ -116,16 +123,20 @@ void countLabelUses(const Disassembly& d, int16_t* needed, int16_t* wanted) {
 // The 100 names go first to the targets that need them, the most used first, then to
 // the others in address order. A JMP or CALL left without a name is written as data.
 void nameTargets(Disassembly& d) {
-  int16_t needed[CODE_IMAGE_SIZE] = {}, wanted[CODE_IMAGE_SIZE] = {};
+  static int16_t needed[EXTENDED_IMAGE_SIZE], wanted[EXTENDED_IMAGE_SIZE];
+  std::memset(needed, 0, sizeof needed);
+  std::memset(wanted, 0, sizeof wanted);
   countLabelUses(d, needed, wanted);
-  static int16_t order[CODE_IMAGE_SIZE];
+  static int16_t order[EXTENDED_IMAGE_SIZE];
+  // The extended language has no limit of names: every target gets its label.
+  int names = d.extended ? EXTENDED_IMAGE_SIZE : MAX_NAMES;
   int count = 0;
   for (int at = 0; at < d.image.length; ++at)
     if (needed[at] > 0) order[count++] = static_cast<int16_t>(at);
   std::sort(order, order + count, [&](int16_t a, int16_t b) {
     return needed[a] != needed[b] ? needed[a] > needed[b] : a < b;
   });
-  for (int i = 0; i < count && d.labelCount < MAX_NAMES; ++i) {
+  for (int i = 0; i < count && d.labelCount < names; ++i) {
     d.labelled[order[i]] = true;
     ++d.labelCount;
   }
@@ -135,7 +146,7 @@ void nameTargets(Disassembly& d) {
     int at = labelLocationFor(d, ins);
     if (needsLabel(ins) && (at < 0 || !d.labelled[at])) writeAsData(d, location, AsData::NO_NAME);
   }
-  for (int at = 0; at < d.image.length && d.labelCount < MAX_NAMES; ++at) {
+  for (int at = 0; at < d.image.length && d.labelCount < names; ++at) {
     if (wanted[at] > 0 && !d.labelled[at] && !insideInstruction(d, at)) {
       d.labelled[at] = true;
       ++d.labelCount;
@@ -207,6 +218,12 @@ FieldText operandText(const Disassembly& d, const Instruction& ins) {
   int at = ins.target >= 0 ? labelLocationFor(d, ins) : -1;
   if (at >= 0 && d.labelled[at]) {
     appendText(text, textView(labelName(d, at)));
+  } else if (d.extended && ins.form.flow == Flow::BRANCH && ins.target >= 0) {
+    // The extended language takes a branch's target as the address it is, not as
+    // the low byte in the operand's page.
+    appendChar(text, '0');
+    appendChar(text, hexDigit((ins.target >> 8) & 15));
+    appendText(text, textView(hexByteText(ins.target & 0xFF)));
   } else {
     appendText(text, textView(hexByteText(ins.operand)));
   }
@@ -238,8 +255,23 @@ bool needsLabel(const Instruction& ins) {
   return ins.valid && ins.form.operand == OperandForm::PAGE_JUMP && (ins.opcode >> 5) != 0;
 }
 
+namespace {
+
+// With --extended a label stands only on a stored byte: a location of the image that
+// is present. The assembler folds the page bits into JMP and CALL alone, so every
+// other instruction may name a label too.
+int extendedLabelLocation(const Disassembly& d, const Instruction& ins) {
+  if (inImage(d, ins.target)) return ins.target;
+  // The same bits 0 to 10 in the other bank give the same bytes.
+  int other = ins.target ^ BANK_SIZE;
+  return ins.form.operand == OperandForm::PAGE_JUMP && inImage(d, other) ? other : -1;
+}
+
+}  // namespace
+
 int labelLocationFor(const Disassembly& d, const Instruction& ins) {
   if (!ins.valid || ins.target < 0) return -1;
+  if (d.extended) return extendedLabelLocation(d, ins);
   if (ins.form.operand == OperandForm::PAGE_JUMP) {
     if (ins.target < d.image.length) return ins.target;
     // Past the image, the same bits 0 to 10 in the first half give the same bytes.
@@ -259,7 +291,7 @@ int labelLocationFor(const Disassembly& d, const Instruction& ins) {
 }
 
 void traceCode(Disassembly& d) {
-  static int pending[CODE_IMAGE_SIZE + MAX_ENTRY_POINTS + 3];
+  static int pending[EXTENDED_IMAGE_SIZE + MAX_ENTRY_POINTS + 3];
   int pendingCount = 0;
   for (int vector : VECTORS) pending[pendingCount++] = vector;
   for (int i = 0; i < d.entryCount; ++i) pending[pendingCount++] = d.entryPoints[i];

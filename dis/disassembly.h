@@ -18,6 +18,7 @@ enum class AsData : uint8_t {
   NO,
   OVERLAP,         // it runs into another instruction, or a label must stand inside it
   CALL_LOCATION,   // the assembler refuses a byte 14 of an instruction at 07FE or 07FF
+                   // (with --extended: a CALL at 07FE, 07FF, 0FFE or 0FFF)
   NO_NAME,         // its target needs a label, and the 100 names are taken
   NO_LABEL_PLACE,  // its target needs a label, and the target lies outside the image
   OPERAND,         // its operand text would select another instruction set entry
@@ -36,12 +37,13 @@ struct Disassembly {
   ProgramImage image;
   OpcodeMap map;
   bool linear;
+  bool extended;  // the source is in the extended language: ORG over gaps, no name limit
   int entryPoints[MAX_ENTRY_POINTS];  // the -e entries, in the order given
   int entryCount;
-  bool reached[CODE_IMAGE_SIZE];    // an instruction starts here on a traced path
-  uint8_t length[CODE_IMAGE_SIZE];  // an instruction line starts here: its length
-  AsData asData[CODE_IMAGE_SIZE];   // at an instruction found here but written as data
-  bool labelled[CODE_IMAGE_SIZE];
+  bool reached[EXTENDED_IMAGE_SIZE];    // an instruction starts here on a traced path
+  uint8_t length[EXTENDED_IMAGE_SIZE];  // an instruction line starts here: its length
+  AsData asData[EXTENDED_IMAGE_SIZE];   // at an instruction found here but written as data
+  bool labelled[EXTENDED_IMAGE_SIZE];
   int labelCount;
   char labelPrefix[4];  // the names are the prefix and three hex digits
 };

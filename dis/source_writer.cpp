@@ -78,7 +78,11 @@ void writeHeader(const Disassembly& d, const SourceHeader& header, SourceText& s
   }
   addLine(source, line);
   commentLine(source,
-              "; Rebuild: tavir NAME -b, with this file as NAME.ASM, gives these bytes back", "");
+              d.extended ? "; Rebuild: tavir --extended NAME -b, with this file as NAME.ASM, "
+                           "gives these bytes back"
+                         : "; Rebuild: tavir NAME -b, with this file as NAME.ASM, gives these "
+                           "bytes back",
+              "");
   addLine(source, LineText{});
 }
 
@@ -118,10 +122,11 @@ void writeInstruction(const Disassembly& d, int location, SourceText& source) {
   addLine(source, line);
 }
 
-std::string_view reasonText(AsData why) {
+std::string_view reasonText(const Disassembly& d, AsData why) {
   switch (why) {
     case AsData::OVERLAP: return "it runs into other code or a label";
     case AsData::CALL_LOCATION:
+      if (d.extended) return "the assembler refuses a CALL in the last two locations of a bank";
       return "the assembler refuses a byte 14 of an instruction at 07FE or 07FF";
     case AsData::NO_NAME: return "the 100 names are taken and its target needs one";
     case AsData::NO_LABEL_PLACE: return "its target lies outside the image and needs a label";
@@ -150,19 +155,21 @@ void writeDataNote(const Disassembly& d, int location, SourceText& source) {
     appendText(line, textView(hexByteText(ins.operand)));
   }
   appendText(line, " is written as data: ");
-  appendText(line, reasonText(d.asData[location]));
+  appendText(line, reasonText(d, d.asData[location]));
   addLine(source, line);
 }
 
 // Data bytes from `location` up to the next line start, 16 at most; gives the count.
-int writeData(const Disassembly& d, int location, int noteEnd, SourceText& source) {
+// With --extended a line ends where a gap begins.
+int writeData(const Disassembly& d, int location, int noteEnd, const bool* gap,
+              SourceText& source) {
   bool present = d.image.present[location];
   int count = 1;
   while (count < DATA_ITEMS_PER_LINE) {
     int next = location + count;
     if (next >= d.image.length || d.length[next] != 0 || d.labelled[next] ||
         d.asData[next] != AsData::NO || next == noteEnd || (next % 16 == 0 && next > noteEnd) ||
-        d.image.present[next] != present)
+        d.image.present[next] != present || gap[next])
       break;
     ++count;
   }
@@ -191,6 +198,45 @@ int writeData(const Disassembly& d, int location, int noteEnd, SourceText& sourc
   return count;
 }
 
+// With --extended: the locations left to ORG, which the assembler fills with FF. They
+// are the ones no record of the image holds, and every run of 16 or more FF bytes
+// that is data and carries no label; the image's last byte is always written, so
+// that the image keeps its size.
+void findGaps(const Disassembly& d, bool* gap) {
+  static bool code[EXTENDED_IMAGE_SIZE];
+  std::memset(code, 0, sizeof code);
+  for (int location = 0; location < d.image.length; ++location) {
+    int length = d.length[location];
+    if (length == 0 && d.asData[location] != AsData::NO) length = decodeAt(d, location).form.length;
+    for (int k = 0; k < length && location + k < d.image.length; ++k) code[location + k] = true;
+  }
+  int last = d.image.length - 1;
+  for (int location = 0; location < d.image.length;) {
+    auto erased = [&](int at) {
+      return at < last && d.image.present[at] && d.image.bytes[at] == 0xFF && !code[at] &&
+             !d.labelled[at] && !d.reached[at];
+    };
+    if (!d.image.present[location]) {
+      gap[location++] = true;
+      continue;
+    }
+    int end = location;
+    while (end < d.image.length && erased(end)) ++end;
+    if (end - location >= DATA_ITEMS_PER_LINE)
+      for (int k = location; k < end; ++k) gap[k] = true;
+    location = end > location ? end : location + 1;
+  }
+}
+
+void writeOrigin(int location, SourceText& source) {
+  LineText line{};
+  padTo(line, MNEMONIC_COLUMN);
+  appendText(line, "ORG");
+  padTo(line, OPERAND_COLUMN);
+  appendText(line, textView(addressText(location)));
+  addLine(source, line);
+}
+
 }  // namespace
 
 bool writeSource(const Disassembly& d, const SourceHeader& header, SourceText& source,
@@ -205,8 +251,19 @@ bool writeSource(const Disassembly& d, const SourceHeader& header, SourceText& s
     }
   if (firstData >= 0 && d.map.dataEntry == 0) return false;
   writeHeader(d, header, source);
+  static bool gap[EXTENDED_IMAGE_SIZE + 1];
+  std::memset(gap, 0, sizeof gap);
+  if (d.extended) findGaps(d, gap);
   int noteEnd = -1;
+  bool afterGap = false;
   for (int location = 0; location < d.image.length;) {
+    if (gap[location]) {
+      ++location;
+      afterGap = true;
+      continue;
+    }
+    if (afterGap) writeOrigin(location, source);
+    afterGap = false;
     if (d.length[location] != 0) {
       writeInstruction(d, location, source);
       location += d.length[location];
@@ -216,7 +273,7 @@ bool writeSource(const Disassembly& d, const SourceHeader& header, SourceText& s
       writeDataNote(d, location, source);
       noteEnd = location + decodeAt(d, location).form.length;
     }
-    location += writeData(d, location, noteEnd, source);
+    location += writeData(d, location, noteEnd, gap, source);
   }
   return true;
 }

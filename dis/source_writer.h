@@ -11,7 +11,7 @@
 
 constexpr int DATA_ITEMS_PER_LINE = 16;
 // Every location a line, a note before each instruction written as data, the header.
-constexpr std::size_t SOURCE_CAPACITY = (2 * CODE_IMAGE_SIZE + 16) * (MAX_LINE + 2);
+constexpr std::size_t SOURCE_CAPACITY = (2 * EXTENDED_IMAGE_SIZE + 16) * (MAX_LINE + 2);
 
 struct SourceText {
   char bytes[SOURCE_CAPACITY];

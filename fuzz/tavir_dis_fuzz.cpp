@@ -9,8 +9,11 @@
 //
 // The input's first byte: bits 0 and 1 pick the set (INSTR.SET, sets/CMOS48.SET,
 // sets/UPI41.SET, INSTR.SET), bit 2 asks for --linear, bit 3 for an entry point
-// given by the next two bytes (modulo the image's length). The rest is the image,
-// which may be Intel HEX, as the program reads it by its content.
+// given by the next two bytes (modulo the image's length), bit 4 for --extended on
+// both programs. The rest is the image, which may be Intel HEX, as the program reads
+// it by its content. With --extended the assembler's P.BIN must be the image itself:
+// FF where the image holds nothing, as long as the smallest of 1, 2 or 4 KB that holds
+// it.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -64,7 +67,7 @@ void writeFile(const std::string& name, const uint8_t* bytes, std::size_t size) 
 }
 
 // The assembler on P.ASM, in a child: it ends the process itself.
-void assemble() {
+void assemble(bool extended) {
   pid_t child = fork();
   if (child < 0) fail("fork");
   if (child == 0) {
@@ -73,9 +76,9 @@ void assemble() {
     if (screen < 0 || none < 0) _exit(120);
     dup2(screen, 1);
     dup2(none, 0);
-    static char name[] = "tavir", source[] = "P", binary[] = "-b";
-    static char* argv[] = {name, source, binary, nullptr};
-    setProcessArguments(3, argv);
+    static char name[] = "tavir", source[] = "P", binary[] = "-b", option[] = "--extended";
+    static char* argv[] = {name, source, binary, option, nullptr};
+    setProcessArguments(extended ? 4 : 3, argv);
     runAssembler();
     _exit(121);
   }
@@ -102,17 +105,21 @@ void roundTrip(const std::vector<uint8_t>& input, const std::string& scratch) {
   std::vector<uint8_t> set = readFile(SETS[choice & 3]);
   writeFile("INSTR.SET", set.data(), set.size());
 
+  bool extended = (choice & 16) != 0;
   static ProgramImage expected;
-  ImageReading reading = readProgramImage(image, size, expected);
+  ImageReading reading =
+      readProgramImage(image, size, expected, extended ? EXTENDED_IMAGE_SIZE : CODE_IMAGE_SIZE);
   int at = 0;
   if (entry && expected.length > 0) at = (input[1] * 256 + input[2]) % expected.length;
   char address[8];
   std::snprintf(address, sizeof address, "%X", static_cast<unsigned>(at));
   std::vector<char*> argv;
-  static char words[][16] = {"tavir-dis", "-s", "INSTR.SET", "-o", "P.ASM", "--linear", "-e"};
+  static char words[][16] = {"tavir-dis", "-s",       "INSTR.SET", "-o",
+                             "P.ASM",     "--linear", "-e",        "--extended"};
   argv.push_back(words[0]);
   for (int i = 1; i <= 4; ++i) argv.push_back(words[i]);
   if (choice & 4) argv.push_back(words[5]);
+  if (extended) argv.push_back(words[7]);
   if (entry && expected.length > 0) {
     argv.push_back(words[6]);
     argv.push_back(address);
@@ -132,8 +139,17 @@ void roundTrip(const std::vector<uint8_t>& input, const std::string& scratch) {
     return;
   }
   if (status != DIS_DONE) fail("tavir-dis refused an image");
-  assemble();
+  assemble(extended);
   std::vector<uint8_t> built = readFile("P.BIN");
+  if (extended) {
+    std::size_t wanted = expected.length <= 1024 ? 1024 : expected.length <= 2048 ? 2048 : 4096;
+    if (built.size() != wanted) fail("P.BIN is not the size of the image");
+    for (int i = 0; i < static_cast<int>(wanted); ++i) {
+      int byte = i < expected.length && expected.present[i] ? expected.bytes[i] : 0xFF;
+      if (built[static_cast<std::size_t>(i)] != byte) fail("a byte did not come back");
+    }
+    return;
+  }
   if (built.size() != 2096) fail("P.BIN is not 2096 bytes");
   for (int i = 0; i < expected.length; ++i)
     if (expected.present[i] && built[i] != expected.bytes[i]) fail("a byte did not come back");

@@ -25,6 +25,8 @@
 //   X           a bad switch "-X"
 //   Y           a bad parameter "-wide"
 //   S G         the long options "--strict" and "--gnu-errors"
+//   Z           the long option "--extended"
+//   I           the long option "--instruction-set=INSTR.SET"
 //   @           the source name "PROG.ASM" here (else it comes first)
 //   #           the source name "prog" here, without extension and in lower case
 //   N           the source file is not written (a missing source)
@@ -193,6 +195,10 @@ void parseHeader(std::string_view header, Run& run) {
       run.arguments.push_back("-wide");
     } else if (c == 'S' || c == 'G') {
       run.arguments.push_back(c == 'S' ? "--strict" : "--gnu-errors");
+    } else if (c == 'Z') {
+      run.arguments.push_back("--extended");
+    } else if (c == 'I') {
+      run.arguments.push_back("--instruction-set=INSTR.SET");
     } else if (c == '@' || c == '#') {
       run.arguments.push_back(c == '@' ? "PROG.ASM" : "prog");
       sourcePlaced = true;

@@ -119,6 +119,7 @@ void reportUnresolved(int index) {
   screenLine("Compiler cannot continue");
   if (state.errorFileOpen) {
     checkFileOperation(closeTextOutput(state.errorFile));
+    errorListingClosed();
     state.errorFileOpen = false;
   }
   abortAssembly();
@@ -129,7 +130,8 @@ void createHexDumpFile() {
       reportFileError(createTextOutput(state.hexDumpFile, textView(state.hexDumpFileName)));
   if (state.hexDumpFileOpen) outputStarted(HEX_DUMP);
   if (!state.hexDumpFileOpen) {
-    FixedText<128> line = makeText<128>("Error opening ASCII HEX file for output: ");
+    FixedText<MAX_FILE_NAME + 64> line =
+        makeText<MAX_FILE_NAME + 64>("Error opening ASCII HEX file for output: ");
     appendText(line, textView(state.hexDumpFileName));
     reportWarning(textView(line));
   }

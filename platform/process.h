@@ -29,3 +29,13 @@ ExitHandler installExitHandler(ExitHandler handler);
 // Runs the installed exit handler chain, flushes the screen and ends the process (on a
 // terminal its mode is restored).
 [[noreturn]] void endProcess(int status);
+
+// ---- The end by a signal ------------------------------------------------------------
+// A signal that ends the process (SIGINT, SIGTERM, SIGHUP, SIGQUIT or SIGPIPE; on
+// Windows Ctrl-C, Ctrl-Break or the console's closing) restores the terminal, removes
+// every output that this run created as a plain file (platform/files.h) and has not
+// declared kept, and ends the process with the signal's own status. A file is removed
+// only while its name still leads to the plain file that the run created: a device, a
+// FIFO or a link named as an output, or another file put in its place, stays.
+// The output of this name is whole (or gone): a signal leaves it.
+void keepOnSignal(std::string_view name);

@@ -71,13 +71,15 @@ char* putComment(char* p, const SourceLine& s) {
 
 void writeListingLine(const ListingLine& line, const char* end) {
   std::size_t length = static_cast<std::size_t>(end - line.text);
-  writeFileLine(state.listingFile, std::string_view(line.text, length));
+  listLine(std::string_view(line.text, length));
 }
 
 // A comment or blank line: the source line after 24 blanks, put straight into the
 // listing's buffer.
 [[gnu::noinline]] void listCommentLine(const LineText& source) {
-  if (state.listingFileOpen) writeFileLineAfterBlanks(state.listingFile, 24, textView(source));
+  if (!state.listingFileOpen) return;
+  writeFileLineAfterBlanks(state.listingFile, 24, textView(source));
+  ++state.listing.written;
 }
 
 // CONST and ORG: the directive's fields, then CONST's value or ORG's 16 blanks.
@@ -107,12 +109,15 @@ char* putCodePart(char* p, const EncodedInstruction& code) {
 }
 
 // A source line of three or more fields (as split, before encoding) fills the label
-// column with its first field; a shorter one leaves that column blank.
-void listInstructionLine(const FieldList& fields, const EncodedInstruction& code,
-                         bool threeOrMoreFields, const SourceLine& s) {
-  if (!state.listingFileOpen) return;  // a line nobody writes is not built
+// column with its first field; a shorter one leaves that column blank. Gives where
+// the operand cell stands on the line, or 0 when no line is written.
+std::size_t listInstructionLine(const FieldList& fields, const EncodedInstruction& code,
+                                bool threeOrMoreFields, const SourceLine& s) {
+  if (!state.listingFileOpen) return 0;  // a line nobody writes is not built
   ListingLine line;
   char* p = putCodePart(line.text, code);
+  std::size_t operandColumn =
+      static_cast<std::size_t>(p - line.text) - (isEmpty(code.operand) ? 4 : 2);
   if (threeOrMoreFields) {
     p = putAligned(p, fields.field[1], 8);
     p = putAligned(p, fields.field[2], 8);
@@ -125,6 +130,7 @@ void listInstructionLine(const FieldList& fields, const EncodedInstruction& code
     p = putFilled(p, fields.field[3]);
   }
   writeListingLine(line, putComment(p, s));
+  return operandColumn;
 }
 
 // An include file that is not read is a warning; with --strict, a counted error.
@@ -141,7 +147,7 @@ void includeFileLine(const FieldList& fields) {
     reportWarning(textView(warning));
     return;
   }
-  if (openTextInput(state.includeFile, name) != 0) {
+  if (openTextInputUnlessWritten(state.includeFile, name) != 0) {
     if (state.strictSwitch) {
       reportError("Error opening include file: ", name);
       return;
@@ -196,6 +202,16 @@ void instructionLine(FieldList& fields, const Statement& statement, const Source
   reportError("Syntax error>>> ", s.raw);
 }
 
+// The work file's record of the line just listed, whose operand cell waits for the
+// second phase.
+void noteWaitingOperandLine(std::size_t column) {
+  ListingLines& listing = state.listing;
+  if (listing.dataLineCount == MAX_DATA_LISTING_LINES) return;  // each shows a byte of its own
+  listing.dataLine[listing.dataLineCount++] =
+      DataListingLine{listing.written, static_cast<int16_t>(state.locationCounter + 2), 1,
+                      static_cast<uint8_t>(column)};
+}
+
 // Under --extended: the statement's fields as the extended rules read them, listed
 // as the program's own language lists its fields: the label, the mnemonic, the
 // operand up to and with its "#", and the immediate.
@@ -220,7 +236,8 @@ void extendedInstructionLine(const ExtendedStatement& statement, const LexedLine
                                            shown, statement.mnemonicField + 1);
   // As in the program's own language, a line of three fields or more (a label, the
   // mnemonic and an operand) puts its first field in the label column.
-  listInstructionLine(shown, code, labelled && !statement.operand.empty(), s);
+  std::size_t column = listInstructionLine(shown, code, labelled && !statement.operand.empty(), s);
+  if (column != 0 && code.operand.bytes[0] == '^') noteWaitingOperandLine(column);
   int cell = state.locationCounter + 1;
   bool stored = encoded && storeCells(code);
   settleStatement(mark, stored);

@@ -2,6 +2,7 @@
 
 #ifdef TAVIR_FAULT_INJECTION
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -14,6 +15,8 @@ namespace {
 long operationCount = 0;
 long failAt = 0;
 int failCode = WRITE_ERROR;
+long signalAt = 0;
+int signalNumber = SIGTERM;
 std::size_t chunk = 0;  // 0: no limit
 const char* countFile = nullptr;
 std::FILE* traceFile = nullptr;
@@ -30,6 +33,8 @@ void writeOperationCount() {
 [[maybe_unused]] const bool faultSettingsRead = [] {
   if (const char* at = std::getenv("TAVIR_FAIL_AT")) failAt = std::atol(at);
   if (const char* code = std::getenv("TAVIR_FAIL_CODE")) failCode = std::atoi(code);
+  if (const char* at = std::getenv("TAVIR_SIGNAL_AT")) signalAt = std::atol(at);
+  if (const char* number = std::getenv("TAVIR_SIGNAL")) signalNumber = std::atoi(number);
   if (const char* most = std::getenv("TAVIR_HOST_CHUNK")) chunk = std::strtoul(most, nullptr, 10);
   countFile = std::getenv("TAVIR_OP_COUNT_FILE");
   if (countFile != nullptr && *countFile != '\0') std::atexit(writeOperationCount);
@@ -59,8 +64,10 @@ void traceOperation(const char* kind, std::string_view name, std::string_view by
   std::fflush(traceFile);
 }
 
+// The signal arrives before the operation is done, as one from outside could.
 bool failsNow(int& code) {
-  if (++operationCount != failAt) return false;
+  if (++operationCount == signalAt) std::raise(signalNumber);
+  if (operationCount != failAt) return false;
   code = failCode;
   return true;
 }

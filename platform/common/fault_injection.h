@@ -2,8 +2,9 @@
 // and called only by the host primitives (platform/<host>/host_files.cpp), so that
 // everything above them is the code every build runs. Each primitive is one counted
 // operation. TAVIR_FAIL_AT=n fails the nth with TAVIR_FAIL_CODE (101 unless given);
-// TAVIR_HOST_CHUNK=n lets a read or a write take at most n bytes, as a pipe or a full
-// disk may; TAVIR_OP_COUNT_FILE receives the run's count of operations, and
+// TAVIR_SIGNAL_AT=n raises the signal TAVIR_SIGNAL (SIGTERM unless given) just
+// before the nth; TAVIR_HOST_CHUNK=n lets a read or a write take at most n bytes, as
+// a pipe or a full disk may; TAVIR_OP_COUNT_FILE receives the run's count of operations, and
 // TAVIR_TRACE_FILE one line per operation: its kind, the name of its file and its
 // bytes, both in hex (the name for open, create and delete, "from>to" for rename, the
 // bytes offered for a write).

@@ -1,10 +1,10 @@
 // The console on a POSIX host: the screen is standard output, the keyboard a
 // terminal on standard input (when there is one) in raw mode.
 #include "platform/console.h"
+#include "platform/common/ending_signals.h"
 #include "platform/common/screen.h"
 
 #include <poll.h>
-#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -48,34 +48,18 @@ void restoreTerminal() {
   if (terminalModeSaved) tcsetattr(STDIN_FILENO, TCSANOW, &savedMode);
 }
 
-// The mode and the colours come back before the signal ends the process with its
-// usual action.
-void restoreAndReraise(int signalNumber) {
+// Before a signal ends the process, the terminal gets its mode and colours back
+// (async-signal-safe calls only: tcsetattr and write).
+void restoreAtSignal() {
   restoreTerminal();
   if (coloursSet) hostScreenWrite(COLOURS_RESET, sizeof COLOURS_RESET - 1);
-  signal(signalNumber, SIG_DFL);
-  raise(signalNumber);
-}
-
-void restoreOnSignals() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
-  const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
-  for (int signalNumber : signals) {
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    action.sa_handler = restoreAndReraise;
-    sigemptyset(&action.sa_mask);
-    sigaction(signalNumber, &action, nullptr);
-  }
 }
 
 void enterRawMode() {
   if (tcgetattr(STDIN_FILENO, &savedMode) != 0) return;
   terminalModeSaved = true;
   std::atexit(restoreTerminal);
-  restoreOnSignals();
+  catchEndingSignals(restoreAtSignal);
   struct termios raw = savedMode;
   raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL);  // Enter reads as 13
@@ -136,7 +120,7 @@ void setUpConsole() {
     screenWrite(GREY_ON_BLACK);
     coloursSet = true;
     std::atexit(resetColoursAtExit);
-    restoreOnSignals();
+    catchEndingSignals(restoreAtSignal);
   }
   keyboardIsTerminal = isatty(STDIN_FILENO) == 1;
   keyboardAttached = keyboardIsTerminal;

@@ -2,6 +2,7 @@
 // as bytes with CR LF line ends; the keyboard is read only when standard input is a
 // console (a file or NUL redirected to it gives no keys).
 #include "platform/console.h"
+#include "platform/common/ending_signals.h"
 #include "platform/common/screen.h"
 
 #include <windows.h>
@@ -32,6 +33,12 @@ WORD runAttributes = GREY_ON_BLACK;
 
 void restoreColours() {
   screenFlush();
+  SetConsoleTextAttribute(GetStdHandle(STD_OUTPUT_HANDLE), originalAttributes);
+}
+
+// At Ctrl-C, on the handler's own thread: the colours alone, since what the screen
+// buffer holds belongs to the run's thread.
+void restoreColoursAtSignal() {
   SetConsoleTextAttribute(GetStdHandle(STD_OUTPUT_HANDLE), originalAttributes);
 }
 
@@ -88,6 +95,7 @@ void setUpConsole() {
     if (runAttributes != originalAttributes) {
       SetConsoleTextAttribute(screenHandle(), runAttributes);
       std::atexit(restoreColours);
+      catchEndingSignals(restoreColoursAtSignal);
     }
   }
   DWORD mode;

@@ -46,6 +46,11 @@ CASES = [
      "image BAD.HEX: line 1 is no Intel HEX record", []),
     ("data past the image", ["FAR.HEX"], {"FAR.HEX": ":01083000AA1D\r\n"}, 2,
      "image FAR.HEX: data at 0830 lies beyond the code image (0000 to 082F)", []),
+    ("two values for one location", ["TWO.HEX"], {"TWO.HEX": HEX[:19] + ":0100110005E9\r\n"}, 2,
+     "image TWO.HEX: line 2 gives location 0011 the value 05, which an earlier record gave as 02",
+     []),
+    ("one value given twice", ["-o", "P.ASM", "TWICE.HEX"],
+     {"TWICE.HEX": ":0300100001020fdb\r\n:0100110002ec\r\n" + HEX}, 0, "", ["P.ASM"]),
     ("missing set", ["-s", "NO.SET", "CHASER.OBJ"], {}, 3,
      "cannot read instruction set NO.SET: File not found", []),
     ("set without data", ["-s", "NODATA.SET", "CHASER.OBJ"],
@@ -64,6 +69,15 @@ CASES = [
      "cannot write NOWHERE/P.ASM: Path not found", []),
     ("written", ["-o", "P.ASM", "CHASER.OBJ"], {}, 0, "", ["P.ASM"]),
     ("help", ["--help"], {}, 0, "", []),
+    # With --extended, wherever it stands, an image holds up to 4 KB.
+    ("extended: 4 KB read", ["-o", "P.ASM", "BIG.BIN", "--extended"],
+     {"BIG.BIN": b"\0" * 4096}, 0, "", ["P.ASM"]),
+    ("extended: image too large", ["--extended", "BIG.BIN"], {"BIG.BIN": b"\0" * 4097}, 2,
+     "image BIG.BIN is larger than the code image (4096 bytes)", []),
+    ("extended: data past the image", ["--extended", "FAR.HEX"], {"FAR.HEX": ":01100000AA45\r\n"},
+     2, "image FAR.HEX: data at 1000 lies beyond the code image (0000 to 0FFF)", []),
+    ("extended: bad entry point", ["-e", "1000", "--extended", "CHASER.OBJ"], {}, 1,
+     "-e needs a hex address of 0 to FFF: 1000", []),
 ]
 
 

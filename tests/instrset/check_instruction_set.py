@@ -241,6 +241,44 @@ def check_declarations(text):
     return problems
 
 
+def comment_text(text):
+    """The file's comments, as one text with single blanks."""
+    comments = [line.split(";", 1)[1] for line in set_lines.text_lines(text, cut=False)
+                if ";" in line]
+    return " ".join(" ".join(comments).split())
+
+
+def check_stated_counts(text):
+    """The counts that the file's header states are the file's own."""
+    comments = comment_text(text)
+    problems = []
+    undefined = re.search(r"The (\d+) opcodes that the [^()]*? leaves? undefined \(([0-9A-F ]+)\)",
+                          comments)
+    sheet_undefined = ["%02X" % op for op in sheet.undefined_opcodes()]
+    if not undefined:
+        problems.append("the header names no undefined opcodes")
+    elif (int(undefined.group(1)), undefined.group(2).split()) != (len(sheet_undefined),
+                                                                    sheet_undefined):
+        problems.append("the header's undefined opcodes are %s %s, the data sheet's %d %s"
+                        % (undefined.group(1), undefined.group(2), len(sheet_undefined),
+                           " ".join(sheet_undefined)))
+    stated = re.search(r"(\d+) defined opcodes: (\d+) lines for the opcodes other than JMP and "
+                       r"CALL, plus one line for JMP and one for CALL, (\d+) lines; with the "
+                       r"(\d+) guard lines and the data line DB, (\d+) lines in all", comments)
+    if not stated:
+        return problems + ["the header states no count of lines in all"]
+    instructions = read_entries(text)
+    counted = (sheet.DEFINED_COUNT,
+               len([e for e in instructions if e[1] not in sheet.PAGED_MNEMONICS]),
+               len(instructions), len(guard_entries(text)), len(set_lines.all_entries(text)))
+    names = ("defined opcodes", "lines for the other opcodes", "instruction lines",
+             "guard lines", "lines in all")
+    for name, says, has in zip(names, map(int, stated.groups()), counted):
+        if says != has:
+            problems.append("the header states %d %s, the file has %d" % (says, name, has))
+    return problems
+
+
 def check_text(text):
     """All file checks: [(name, problems)]."""
     entries = read_entries(text)
@@ -251,6 +289,7 @@ def check_text(text):
         ("lookup order", check_lookup_order(entries)),
         ("a forgotten operand is refused", check_forgotten_operand(text)),
         ("the data statement DB declared once, by a line of its own", check_declarations(text)),
+        ("the counts that the header states", check_stated_counts(text)),
         ("%d entries" % expected_entry_count(),
          [] if len(entries) == expected_entry_count()
          else ["%d entries, not %d" % (len(entries), expected_entry_count())]),

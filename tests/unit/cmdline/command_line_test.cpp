@@ -1,5 +1,6 @@
 #include "cmdline/command_line.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -70,7 +71,18 @@ TEST_F(CommandLine, DerivesEveryName) {
       {{"sample.src"},
        {"SAMPLE.SRC", "SAMPLE.ERR", "SAMPLE.WRK", "SAMPLE.TMP", "SAMPLE.LAB", "SAMPLE.HEX"},
        ""},
-      {{"..\\sample"}, {"..\\SAMPLE", ".ERR", ".WRK", ".TMP", ".LAB", ".HEX"}, ""},
+      // The extension and the base name are the last component's.
+      {{"..\\sample"},
+       {"..\\SAMPLE.ASM", "..\\SAMPLE.ERR", "..\\SAMPLE.WRK", "..\\SAMPLE.TMP", "..\\SAMPLE.LAB",
+        "..\\SAMPLE.HEX"},
+       ""},
+      {{"../src/therm.asm"},
+       {"../SRC/THERM.ASM", "../SRC/THERM.ERR", "../SRC/THERM.WRK", "../SRC/THERM.TMP",
+        "../SRC/THERM.LAB", "../SRC/THERM.HEX"},
+       ""},
+      {{"sample", "-w", "x.d/listing"},
+       {"SAMPLE.ASM", "SAMPLE.ERR", "x.d/listing.WRK", "SAMPLE.TMP", "SAMPLE.LAB", "SAMPLE.HEX"},
+       ""},
       {{"a", "b"}, {"B.ASM", "B.ERR", "B.WRK", "B.TMP", "B.LAB", "B.HEX"}, ""},
       {{"sample", "-w", "mywork"},
        {"SAMPLE.ASM", "SAMPLE.ERR", "mywork.WRK", "SAMPLE.TMP", "SAMPLE.LAB", "SAMPLE.HEX"},
@@ -121,10 +133,9 @@ TEST_F(CommandLine, SwitchesInEitherFormAndCase) {
   parse({"prog", "/W", "-e", "/b", "-L", "-h"});
   EXPECT_TRUE(state.workSwitch && state.errorSwitch && state.binarySwitch && state.labelSwitch &&
               state.hexSwitch);
-  EXPECT_TRUE(state.listingFileOpen);
-  EXPECT_TRUE(state.errorFileOpen);
-  EXPECT_TRUE(fs::exists("PROG.TMP"));
-  EXPECT_TRUE(fs::exists("PROG.ERR"));
+  // The run creates the first phase's files, not the parse.
+  EXPECT_TRUE(fs::is_empty("."));
+  EXPECT_FALSE(state.listingFileOpen || state.errorFileOpen);
 }
 
 // The set's name in either long-option form, wherever it stands; without a value it
@@ -162,11 +173,19 @@ TEST_F(CommandLine, ImageAndObjectAlwaysTakeTheSourceName) {
   EXPECT_EQ("PROG.OBJ", textView(state.objectFileName));
 }
 
-TEST_F(CommandLine, NamesTooLongAreCutToEightyCharacters) {
-  std::string longName(90, 'n');
-  parse({longName, "-e", longName + ".err"});
-  EXPECT_EQ(std::string(80, 'N'), textView(state.sourceFileName));  // no room for ".ASM"
-  EXPECT_EQ(80u, textView(state.errorFileName).size());
+// A name as long as a file name can be is kept whole, in a deep folder too.
+TEST_F(CommandLine, NamesAsLongAsTheFieldAreKeptWhole) {
+  std::string folders;
+  while (folders.size() < MAX_FILE_NAME - 20) folders += "a-deep-folder/";
+  std::string source(MAX_FILE_NAME - 4 - folders.size(), 'n');
+  std::string label(MAX_FILE_NAME, 'l');
+  parse({folders + source, "-l", label});
+  std::string upper = folders;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  upper += std::string(source.size(), 'N');
+  EXPECT_EQ(upper + ".ASM", textView(state.sourceFileName));
+  EXPECT_EQ(upper + ".OBJ", textView(state.objectFileName));
+  EXPECT_EQ(label, textView(state.labelFileName));
 }
 
 TEST_F(CommandLine, OnlySwitchesPrintTheUsageAndCreateNothing) {

@@ -1,0 +1,2 @@
+; the base name of ./src/therm is ./SRC/THERM
+        NOP

@@ -1,0 +1,2 @@
+; a program in a deep folder
+        NOP

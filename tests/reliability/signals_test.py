@@ -1,0 +1,292 @@
+#!/usr/bin/env python3
+"""A signal that ends a run of tavir or tavir-dis leaves no file cut short.
+
+At every host file operation of a few runs of the fault-injection builds in turn, a
+SIGINT, SIGTERM or SIGHUP arrives (TAVIR_SIGNAL_AT raises it just before the
+operation): the process must end by that signal, leave every input as it was, keep
+each output that was whole (closed) before it, and remove the temporary listing,
+the error listing while it is open, and every output still being written. Then the
+real program, paused at the abort prompt on a terminal, gets Ctrl-C, SIGTERM and
+SIGHUP, and must also give the terminal its mode back; a run held at the open of a
+FIFO named as an output still ends at a signal, and the FIFO stays; and signals sent
+at random moments of a long run leave only outputs byte for byte as a whole run
+writes them.
+
+usage: signals_test.py TAVIR TAVIR_FAULTY TAVIR_DIS_FAULTY
+"""
+
+import concurrent.futures
+import fcntl
+import os
+import random
+import select
+import shutil
+import signal
+import stat
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from fault_sweep import (BAD_LINE, INPUTS, OLD_WORK_FILE, PROGRAM, WITH_DATA,  # noqa: E402
+                         files_after, files_in, prepare, read_trace)
+
+TAVIR, FAULTY, DIS_FAULTY = (os.path.abspath(p) for p in sys.argv[1:4])
+TIMEOUT = 30
+SIGNALS = [signal.SIGINT, signal.SIGTERM, signal.SIGHUP]
+TEMPORARY = "PROG.TMP"
+failures = []
+
+
+def run(binary, folder, args, env):
+    try:
+        return subprocess.run([binary] + args, cwd=folder, env={"PATH": "/usr/bin:/bin", **env},
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=TIMEOUT)
+    except subprocess.TimeoutExpired:
+        return None
+
+
+class SignalSweep:
+    """One run, traced once, then signalled before each of its operations."""
+
+    def __init__(self, title, binary, args, inputs, old_files=None, env=None):
+        self.title, self.binary, self.args = title, binary, args
+        self.inputs, self.old_files, self.env = inputs, old_files or {}, env or {}
+
+    def sweep(self, work):
+        folder = os.path.join(work, "traced")
+        os.mkdir(folder)
+        prepare(folder, self.inputs, self.old_files)
+        trace = os.path.join(work, "trace")
+        done = run(self.binary, folder, self.args, {**self.env, "TAVIR_TRACE_FILE": trace})
+        assert done is not None and done.stderr == b"" or self.binary == DIS_FAULTY, done
+        self.ops = read_trace(trace)
+        with concurrent.futures.ThreadPoolExecutor(os.cpu_count() or 4) as pool:
+            list(pool.map(lambda n: self.check(work, n), range(1, len(self.ops) + 1)))
+        print(f"{self.title}: a signal before each of {len(self.ops)} operations")
+
+    def fail(self, n, text):
+        kind, name, _ = self.ops[n - 1]
+        failures.append(f"{self.title}, signal before operation {n} ({kind} {name}): {text}")
+
+    def check(self, work, n):
+        number = SIGNALS[n % len(SIGNALS)]
+        folder = os.path.join(work, f"run{n}")
+        os.mkdir(folder)
+        prepare(folder, self.inputs, self.old_files)
+        trace = os.path.join(work, f"trace{n}")
+        done = run(self.binary, folder, self.args,
+                   {**self.env, "TAVIR_SIGNAL_AT": str(n), "TAVIR_SIGNAL": str(int(number)),
+                    "TAVIR_TRACE_FILE": trace})
+        if done is None:
+            return self.fail(n, "hangs")
+        if done.returncode != -number:
+            return self.fail(n, f"status {done.returncode}, wanted the end by {number.name}")
+        if read_trace(trace) != self.ops[:n]:
+            return self.fail(n, "the operations before the signal are not the traced run's")
+        if self.binary == FAULTY and done.stderr:
+            return self.fail(n, f"standard error {done.stderr[:500]!r}")
+        left = files_in(folder)
+        for name, data in self.inputs.items():
+            if left.pop(name, None) != data:
+                self.fail(n, f"input {name} changed")
+        before = files_after(self.ops[:n - 1], self.old_files)
+        wanted = {name: data for name, (data, closed) in before.items()
+                  if closed and name != TEMPORARY}
+        if left != wanted:
+            self.fail(n, f"files left {sorted(left)}, wanted {sorted(wanted)}"
+                      + "".join(f"\n{name}: {left[name][:200]!r}" for name in left
+                                if name in wanted and left[name] != wanted[name]))
+
+
+DIS_SET = b"NOP 00\r\nJMP $ 04 2\r\nMOV A,# 23 2\r\nRET 83\r\nDB DATA\r\n"
+DIS_IMAGE = bytes([0x23, 0x12, 0x04, 0x06, 0x00, 0x83, 0x00, 0x04, 0x00] * 200)
+
+SWEEPS = [
+    SignalSweep("tavir, clean run, all switches", FAULTY, ["prog", "-w", "-e", "-l", "-h", "-b"],
+                INPUTS, {"PROG.WRK": OLD_WORK_FILE}),
+    SignalSweep("tavir, clean run with data, 7 bytes a read or write", FAULTY,
+                ["prog", "-w", "-e", "-l", "-h", "-b"], WITH_DATA, {"PROG.WRK": OLD_WORK_FILE},
+                {"TAVIR_HOST_CHUNK": "7"}),
+    SignalSweep("tavir, run stopped at the error gate", FAULTY, ["prog", "-w", "-e", "-l"],
+                {**INPUTS, "PROG.ASM": (PROGRAM + BAD_LINE).encode()}),
+    SignalSweep("tavir-dis, 700 bytes a write", DIS_FAULTY,
+                ["-s", "SET.SET", "-o", "OUT.ASM", "IMAGE.BIN"],
+                {"SET.SET": DIS_SET, "IMAGE.BIN": DIS_IMAGE}, {}, {"TAVIR_HOST_CHUNK": "700"}),
+]
+
+
+# ---- The real program --------------------------------------------------------------
+
+LONG_SOURCE = b"NOP X\r\n" + b"; a comment line\r\n" * 400_000 + b"START NOP\r\n JMP START\r\n"
+PROMPT = b"Abort assembly(Y/N)?"
+
+
+def read_until(fd, wanted, seconds=60.0):
+    seen = b""
+    end = time.monotonic() + seconds
+    while wanted not in seen:
+        ready, _, _ = select.select([fd], [], [], max(0.0, end - time.monotonic()))
+        if not ready:
+            raise AssertionError(f"timed out waiting for {wanted!r}; saw {seen[-300:]!r}")
+        try:
+            chunk = os.read(fd, 65536)
+        except OSError:
+            chunk = b""
+        if not chunk:
+            raise AssertionError(f"the screen ended before {wanted!r}; saw {seen[-300:]!r}")
+        seen += chunk
+    return seen
+
+
+def on_its_own_terminal(slave):
+    """In the child: a session of its own, whose controlling terminal is the pty, so
+    that Ctrl-C typed there is a SIGINT."""
+    os.setsid()
+    fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
+
+
+def signal_at_the_prompt(how, number):
+    """The first phase paused at the abort prompt (the temporary listing and the error
+    listing open), then the signal."""
+    folder = tempfile.mkdtemp(prefix="tavir-signal-")
+    try:
+        with open(os.path.join(folder, "INSTR.SET"), "wb") as f:
+            f.write(b"NOP 00\r\nJMP $ 04 2\r\n")
+        with open(os.path.join(folder, "PROG.ASM"), "wb") as f:
+            f.write(LONG_SOURCE)
+        master, slave = os.openpty()
+        before = termios.tcgetattr(slave)
+        proc = subprocess.Popen([TAVIR, "prog", "-w", "-e", "-l"], cwd=folder, stdin=slave,
+                                stdout=slave, stderr=slave, env={"PATH": "/usr/bin:/bin"},
+                                preexec_fn=lambda: on_its_own_terminal(slave))
+        read_until(master, b"Line 1")
+        os.write(master, b" ")
+        read_until(master, PROMPT)
+        if how == "key":
+            os.write(master, b"\x03")
+        else:
+            proc.send_signal(number)
+        status = proc.wait(timeout=TIMEOUT)
+        after = termios.tcgetattr(slave)
+        os.close(master)
+        os.close(slave)
+        what = f"{number.name} ({how}) at the abort prompt"
+        failed = len(failures)
+        if status != -number:
+            failures.append(f"{what}: status {status}")
+        if before != after:
+            failures.append(f"{what}: the terminal's mode is not restored")
+        names = sorted(os.listdir(folder))
+        if names != ["INSTR.SET", "PROG.ASM"]:
+            failures.append(f"{what}: files left {names}")
+        print(f"{what}: {'ok' if len(failures) == failed else 'FAILED'}")
+    finally:
+        shutil.rmtree(folder)
+
+
+def signals_at_random_moments():
+    """A long run with every output, signalled after a random delay: whatever the
+    moment, each output left is exactly what a whole run writes."""
+    folder = tempfile.mkdtemp(prefix="tavir-signal-")
+    try:
+        args = ["prog", "-w", "-e", "-l", "-h", "-b"]
+        source = LONG_SOURCE.replace(b"NOP X\r\n", b"")
+        whole_folder = os.path.join(folder, "whole")
+        os.mkdir(whole_folder)
+        prepare(whole_folder, {"INSTR.SET": b"NOP 00\r\nJMP $ 04 2\r\n", "PROG.ASM": source}, {})
+        started = time.monotonic()
+        done = run(TAVIR, whole_folder, args, {})
+        took = time.monotonic() - started
+        assert done.returncode == 0, done
+        whole = {k: v for k, v in files_in(whole_folder).items() if k not in ("INSTR.SET",
+                                                                               "PROG.ASM")}
+        generator = random.Random(25)
+        killed = 0
+        for i in range(24):
+            work = os.path.join(folder, str(i))
+            os.mkdir(work)
+            prepare(work, {"INSTR.SET": b"NOP 00\r\nJMP $ 04 2\r\n", "PROG.ASM": source}, {})
+            number = SIGNALS[i % len(SIGNALS)]
+            proc = subprocess.Popen([TAVIR] + args, cwd=work, stdin=subprocess.DEVNULL,
+                                    stdout=subprocess.DEVNULL, env={"PATH": "/usr/bin:/bin"})
+            time.sleep(generator.uniform(0, took))
+            proc.send_signal(number)
+            status = proc.wait(timeout=TIMEOUT)
+            left = {k: v for k, v in files_in(work).items() if k not in ("INSTR.SET", "PROG.ASM")}
+            if status == 0:
+                continue
+            killed += 1
+            if status != -number:
+                failures.append(f"random moment {i}: status {status}, wanted {number.name}")
+            for name, data in left.items():
+                if whole.get(name) != data:
+                    failures.append(f"random moment {i}: {name} left, not as a whole run "
+                                    f"writes it ({len(data)} bytes)")
+        print(f"signals at random moments: {killed} of 24 runs ended by the signal")
+    finally:
+        shutil.rmtree(folder)
+
+
+def signal_while_an_output_waits_for_a_reader():
+    """A FIFO named as an output holds the run at its open until a reader comes; a
+    signal still ends the run there, and the FIFO stays."""
+    folder = tempfile.mkdtemp(prefix="tavir-signal-")
+    try:
+        prepare(folder, {"INSTR.SET": b"NOP 00\r\n", "PROG.ASM": b" NOP\r\n"}, {})
+        fifo = os.path.join(folder, "WAITS.LAB")
+        os.mkfifo(fifo)
+        proc = subprocess.Popen([TAVIR, "prog", "-w", "-l", "WAITS.LAB"], cwd=folder,
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                env={"PATH": "/usr/bin:/bin"})
+        try:
+            proc.wait(timeout=1)
+            print("an output that waits for a reader: the run did not wait, nothing to test")
+            return
+        except subprocess.TimeoutExpired:
+            pass
+        proc.send_signal(signal.SIGINT)
+        try:
+            status = proc.wait(timeout=TIMEOUT)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            failures.append("a FIFO output without a reader: SIGINT does not end the run")
+            return
+        if status != -signal.SIGINT:
+            failures.append(f"a FIFO output without a reader: status {status}")
+        names = sorted(os.listdir(folder))
+        if names != ["INSTR.SET", "PROG.ASM", "WAITS.LAB"] or not stat.S_ISFIFO(
+                os.lstat(fifo).st_mode):
+            failures.append(f"a FIFO output without a reader: files left {names}")
+        print("an output that waits for a reader: SIGINT ends the run, the FIFO stays")
+    finally:
+        shutil.rmtree(folder)
+
+
+def main():
+    work = tempfile.mkdtemp(prefix="tavir-signals-")
+    try:
+        for i, sweep in enumerate(SWEEPS):
+            os.mkdir(os.path.join(work, str(i)))
+            sweep.sweep(os.path.join(work, str(i)))
+        signal_at_the_prompt("key", signal.SIGINT)
+        signal_at_the_prompt("kill", signal.SIGTERM)
+        signal_at_the_prompt("kill", signal.SIGHUP)
+        signal_while_an_output_waits_for_a_reader()
+        signals_at_random_moments()
+    finally:
+        if failures:
+            print(f"run folders kept in {work}")
+        else:
+            shutil.rmtree(work)
+    for f in failures[:40]:
+        print("FAIL:", f)
+    if failures:
+        print(f"{len(failures)} failures")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
