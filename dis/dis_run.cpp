@@ -245,15 +245,16 @@ int writeOutput(const DisOptions& options, const FileName& setName) {
   protectInstructionSet();
   TextOutputFile file{};
   int code = createTextOutput(file, options.sourceName);
-  bool created = code == 0;
+  if (code == 0) markUnfinished(options.sourceName);
   if (code == 0) code = writeText(file, text);
   int closing = closeTextOutput(file);
   if (code == 0) code = closing;
   if (code != 0) {
     say("cannot write ", options.sourceName, ": ", textView(fileErrorText(code)));
     // A source cut short is not left behind as if it were whole.
-    if (created) removeUnfinishedFile(options.sourceName);
+    removeIfUnfinished(options.sourceName);
   }
+  markFinished(options.sourceName);
   keepOnSignal(options.sourceName);
   return code == 0 ? DIS_DONE : DIS_NO_OUTPUT;
 }

@@ -307,8 +307,8 @@ void clearBinaryImage() {
 
 void writeObjectFile() {
   state.outputAddress = state.originAddress;
-  bool piecewise = writesThrough(state.objectFile) ||
-                   (state.hexDumpFileOpen && writesThrough(state.hexDumpFile));
+  bool piecewise = sharesFile(textView(state.objectFileName)) ||
+                   (state.hexDumpFileOpen && sharesFile(textView(state.hexDumpFileName)));
   // Quirk: "<=" writes one record more when the code ends on a record boundary, so a
   // program whose length is a multiple of 16 gets a last record of sixteen zeros at
   // its end address (a full 2K program one at 0800, past the 8749H's memory).
