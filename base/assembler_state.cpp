@@ -20,8 +20,13 @@ void resetSymbolHistories(SymbolHistories&) {}
 
 void resetDataCells(DataCells& data) {
   std::memset(data.cell, 0, sizeof data.cell);
-  data.stored = false;
   std::memset(data.referenceLine, 0, sizeof data.referenceLine);
+}
+
+// The data lines past the count are written before they are read.
+void resetListingLines(ListingLines& listing) {
+  listing.written = 0;
+  listing.dataLineCount = 0;
 }
 
 void resetConsoleBookkeeping(ConsoleBookkeeping& console) { console = ConsoleBookkeeping{}; }
@@ -63,6 +68,7 @@ void initialiseState() {
   state.codeImageOverflowReported = false;
   state.strictSwitch = state.gnuErrorsSwitch = state.extendedSwitch = false;
   resetDataCells(state.data);
+  resetListingLines(state.listing);
   resetSourcePlaces(state.places);
   resetSymbolHistories(state.symbolHistories);
   resetEnvironmentCursor(state.environment);

@@ -152,12 +152,31 @@ void resetSymbolHistories(SymbolHistories& histories);
 // page bits folded in, no call or page test.
 struct DataCells {
   bool cell[EXTENDED_IMAGE_SIZE + 1];  // cell k holds a data byte
-  bool stored;                         // some cell holds a data byte
   // The line of the first data item that named a label not yet defined, or 0; the
   // report of a label never defined names it.
   int32_t referenceLine[MAX_SYMBOLS + 1];
 };
 void resetDataCells(DataCells& data);
+
+// A line of a data statement in the temporary listing, as the statement wrote it:
+// its number among the listing's lines and the cells that it shows side by side. The
+// work file replaces the references among those cells and nothing else on the line,
+// whose text as written may hold a "^".
+struct DataListingLine {
+  uint64_t line;      // 1 for the listing's first line
+  int16_t firstCell;  // the cell of its first byte (location + 1)
+  uint8_t cells;      // how many it shows
+  uint8_t column;     // where the first of them begins (0 for the line's first byte)
+};
+// Each such line shows a stored byte of its own: no location is stored twice.
+constexpr int MAX_DATA_LISTING_LINES = EXTENDED_IMAGE_SIZE;
+// What the first phase has written to the temporary listing.
+struct ListingLines {
+  uint64_t written;  // the lines so far
+  int dataLineCount;
+  DataListingLine dataLine[MAX_DATA_LISTING_LINES];  // in the order written
+};
+void resetListingLines(ListingLines& listing);
 
 // What the screen's reports need to know of what the screen shows.
 struct ConsoleBookkeeping {
@@ -216,6 +235,7 @@ struct AssemblerState {
   BinaryImage binaryImage;            // cleared and filled in the second phase
 
   DataCells data;
+  ListingLines listing;
   SourcePlaces places;
   SymbolHistories symbolHistories;
   ConsoleBookkeeping console;

@@ -173,6 +173,18 @@ int readImage(const DisOptions& options, ProgramImage& image) {
       say("image ", options.imageName, ": data at ", textView(fourDigits(reading.location)),
           " lies beyond the code image (0000 to ", lastLocation, ")");
       break;
+    case ImageFault::TWO_VALUES: {
+      FixedText<64> where = makeText<64>(": line ");
+      appendDecimal(where, reading.line, 1);
+      appendText(where, " gives location ");
+      appendText(where, textView(fourDigits(reading.location)));
+      FixedText<64> values = makeText<64>(" the value ");
+      appendText(values, textView(hexByteText(reading.value)));
+      appendText(values, ", which an earlier record gave as ");
+      appendText(values, textView(hexByteText(reading.earlier)));
+      say("image ", options.imageName, textView(where), textView(values));
+      break;
+    }
   }
   return DIS_BAD_IMAGE;
 }

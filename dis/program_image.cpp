@@ -25,11 +25,13 @@ void readBinary(const uint8_t* content, std::size_t size, ProgramImage& image) {
   image.length = static_cast<int>(size);
 }
 
-enum class Record { DATA, END, BAD };
+enum class Record { DATA, END, BAD, TWO_VALUES };
 
 // One record ":LLAAAATT<data>CC" without its line end; data bytes are stored in the
-// image as they come.
-Record readRecord(const uint8_t* text, std::size_t size, ProgramImage& image, int& beyond) {
+// image as they come. A byte that differs from one an earlier record gave the same
+// location is a conflict (`conflict` tells which): no value silently wins.
+Record readRecord(const uint8_t* text, std::size_t size, ProgramImage& image, int& beyond,
+                  ImageReading& conflict) {
   if (size < 11 || text[0] != ':' || size % 2 == 0) return Record::BAD;
   uint8_t values[255 + 5];
   std::size_t count = (size - 1) / 2;
@@ -52,6 +54,10 @@ Record readRecord(const uint8_t* text, std::size_t size, ProgramImage& image, in
           // The assembler fills its last record with 00 past the code: that is no data.
           if (byte != 0 && beyond < 0) beyond = location;
           continue;
+        }
+        if (image.present[location] && image.bytes[location] != byte) {
+          conflict = ImageReading{ImageFault::TWO_VALUES, 0, location, byte, image.bytes[location]};
+          return Record::TWO_VALUES;
         }
         image.bytes[location] = byte;
         image.present[location] = true;
@@ -84,16 +90,21 @@ ImageReading readHex(const uint8_t* content, std::size_t size, ProgramImage& ima
            (content[stop - 1] == ' ' || content[stop - 1] == '\t' || content[stop - 1] == 26))
       --stop;
     if (stop > start) {
-      Record record = readRecord(content + start, stop - start, image, beyond);
-      if (record == Record::BAD) return ImageReading{ImageFault::BAD_HEX_RECORD, line, 0};
+      ImageReading conflict{};
+      Record record = readRecord(content + start, stop - start, image, beyond, conflict);
+      if (record == Record::BAD) return ImageReading{ImageFault::BAD_HEX_RECORD, line, 0, 0, 0};
+      if (record == Record::TWO_VALUES) {
+        conflict.line = line;
+        return conflict;
+      }
       if (record == Record::END) break;
     }
     at = end;
     if (at < size && content[at] == '\r') ++at;
     if (at < size && content[at] == '\n') ++at;
   }
-  if (beyond >= 0) return ImageReading{ImageFault::BEYOND_IMAGE, 0, beyond};
-  return ImageReading{ImageFault::NONE, 0, 0};
+  if (beyond >= 0) return ImageReading{ImageFault::BEYOND_IMAGE, 0, beyond, 0, 0};
+  return ImageReading{ImageFault::NONE, 0, 0, 0, 0};
 }
 
 }  // namespace
@@ -114,7 +125,8 @@ ImageReading readProgramImage(const uint8_t* content, std::size_t size, ProgramI
   image.capacity = capacity;
   image.fromHex = looksLikeIntelHex(content, size);
   if (image.fromHex) return readHex(content, size, image);
-  if (size > static_cast<std::size_t>(capacity)) return ImageReading{ImageFault::TOO_LARGE, 0, 0};
+  if (size > static_cast<std::size_t>(capacity))
+    return ImageReading{ImageFault::TOO_LARGE, 0, 0, 0, 0};
   readBinary(content, size, image);
-  return ImageReading{ImageFault::NONE, 0, 0};
+  return ImageReading{ImageFault::NONE, 0, 0, 0, 0};
 }

@@ -9,54 +9,28 @@
 
 namespace {
 
-bool isBlankAt(const LineText& line, std::size_t i) {
-  return i < line.length && line.bytes[i] == ' ';
-}
-
-int hexValueAt(const LineText& line, std::size_t i) {
-  if (i >= line.length || !isHexDigit(line.bytes[i])) return -1;
-  return hexValue(line.bytes[i]);
-}
-
-// A line of a data statement shows its bytes after the address of the first of them:
-// the first line (with its line number) two bytes, each further line four. Any other
-// listing line that shows an address shows an instruction's, and no data cell lies
-// there. Gives false for a line that is none of a data statement's.
-bool replaceDataReferences(LineText& line) {
-  std::size_t i = 0;
-  while (isBlankAt(line, i)) ++i;
-  // A line number never begins with 0; an address always does.
-  bool firstLine = i < line.length && line.bytes[i] >= '1' && line.bytes[i] <= '9';
-  if (firstLine) {
-    while (i < line.length && line.bytes[i] >= '0' && line.bytes[i] <= '9') ++i;
-    while (isBlankAt(line, i)) ++i;
-  }
-  if (i >= line.length || line.bytes[i] != '0') return false;
-  int location = 0;
-  for (std::size_t k = i + 1; k < i + 4; ++k) {
-    int digit = hexValueAt(line, k);
-    if (digit < 0) return false;
-    location = location * 16 + digit;
-  }
-  if (!isBlankAt(line, i + 4) || !isBlankAt(line, i + 5)) return false;
-  // Under --extended the stored cells need not end at locationCounter; a data cell is
-  // always a stored one.
-  int cells = state.extendedSwitch ? EXTENDED_IMAGE_SIZE : state.locationCounter;
-  if (location >= cells || !state.data.cell[location + 1]) return false;
-  std::size_t slot = i + 6;
-  int slots = firstLine ? 2 : 4;
-  for (int k = 0; k < slots && location + k < cells; ++k, slot += 2) {
+// The references among the cells that a data line shows, where its record says that
+// they stand; the rest of the line is the statement's text as written.
+void replaceDataLineReferences(LineText& line, const DataListingLine& data) {
+  for (int k = 0; k < data.cells; ++k) {
+    std::size_t slot = data.column + 2u * static_cast<unsigned>(k);
     if (slot + 1 >= line.length) break;
-    const CodeCell& cell = state.codeImage[location + k + 1];
-    if (line.bytes[slot] != '^' || cell.bytes[0] != '^' || cell.bytes[1] != line.bytes[slot + 1])
-      continue;
-    int symbol = referencedSymbol(cell);
+    int symbol = referencedSymbol(state.codeImage[data.firstCell + k]);
     if (symbol == 0) continue;
     CodeCell digits = byteToHex(state.symbolTable[symbol].value & 0xFF);
     line.bytes[slot] = digits.bytes[0];
     line.bytes[slot + 1] = digits.bytes[1];
   }
-  return true;
+}
+
+// The record of the listing's line `number` when it is a data line, else null;
+// `next` walks the records, which are in the order of their lines.
+const DataListingLine* dataLineNumbered(uint64_t number, int& next) {
+  const ListingLines& listing = state.listing;
+  while (next < listing.dataLineCount && listing.dataLine[next].line < number) ++next;
+  if (next < listing.dataLineCount && listing.dataLine[next].line == number)
+    return &listing.dataLine[next];
+  return nullptr;
 }
 
 }  // namespace
@@ -65,7 +39,6 @@ bool replaceDataReferences(LineText& line) {
 // the reference to symbol 27 is "^;", and its ";" counts as that first ";".
 // A "^" that names no symbol, or ends the line, is left as it is.
 void replaceReferences(LineText& line) {
-  if (state.data.stored && replaceDataReferences(line)) return;
   std::string_view text = textView(line);
   std::size_t first = text.find('^');
   if (first == std::string_view::npos) return;
@@ -100,11 +73,20 @@ void writeWorkFile() {
   }
   outputStarted(WORK_FILE);
   LineText line{};
+  uint64_t number = 0;  // of the listing's lines taken so far
+  int next = 0;
   // Lines without a reference go over as they are, many at a time.
   for (;;) {
-    checkFileOperation(copyTextLines(temporary, state.listingFile, MAX_LINE, '^'));
+    std::size_t copied;
+    checkFileOperation(copyTextLines(temporary, state.listingFile, MAX_LINE, '^', copied));
+    number += copied;
     if (!readLineUnlessAtEnd(temporary, line)) break;
-    replaceReferences(line);
+    const DataListingLine* data = dataLineNumbered(++number, next);
+    if (data != nullptr) {
+      replaceDataLineReferences(line, *data);
+    } else {
+      replaceReferences(line);
+    }
     writeFileLine(state.listingFile, textView(line));
   }
   checkFileOperation(closeTextInput(temporary));

@@ -70,9 +70,9 @@ bool writesThrough(const TextOutputFile& file);
 // Copies lines from `input` to `output` as readTextLineUnlessAtEnd and writeTextLine
 // would, while they lie whole in the input's buffer, end in CR LF, keep to `capacity`
 // characters and hold no `stopByte`; it stops before any other line, which the caller
-// then takes one by one.
-int copyTextLines(TextInputFile& input, TextOutputFile& output, std::size_t capacity,
-                  char stopByte);
+// then takes one by one. `lines` gives how many it copied.
+int copyTextLines(TextInputFile& input, TextOutputFile& output, std::size_t capacity, char stopByte,
+                  std::size_t& lines);
 
 int createBinaryOutput(BinaryOutputFile& file, std::string_view name);
 // Writes the block unbuffered; `written` tells how many bytes reached the file.

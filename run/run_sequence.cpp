@@ -20,7 +20,7 @@ constexpr std::string_view BANNER = "TAVIR  8749H EPROM Assembler  v1.3  1/12/92
 void endIncludeFile() {
   checkFileOperation(closeTextInput(state.includeFile));
   state.includeActive = false;
-  if (state.listingFileOpen) writeFileLine(state.listingFile, ">>>End of include file.");
+  if (state.listingFileOpen) listLine(">>>End of include file.");
 }
 
 // A source that cannot be opened ends the run.

@@ -70,13 +70,15 @@ char* putComment(char* p, const SourceLine& s) {
 
 void writeListingLine(const ListingLine& line, const char* end) {
   std::size_t length = static_cast<std::size_t>(end - line.text);
-  writeFileLine(state.listingFile, std::string_view(line.text, length));
+  listLine(std::string_view(line.text, length));
 }
 
 // A comment or blank line: the source line after 24 blanks, put straight into the
 // listing's buffer.
 [[gnu::noinline]] void listCommentLine(const LineText& source) {
-  if (state.listingFileOpen) writeFileLineAfterBlanks(state.listingFile, 24, textView(source));
+  if (!state.listingFileOpen) return;
+  writeFileLineAfterBlanks(state.listingFile, 24, textView(source));
+  ++state.listing.written;
 }
 
 // CONST and ORG: the directive's fields, then CONST's value or ORG's 16 blanks.

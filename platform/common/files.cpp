@@ -315,8 +315,9 @@ int writeTextLines(TextOutputFile& file, std::string_view lines) {
   return appendToOutput(file, lines);
 }
 
-int copyTextLines(TextInputFile& input, TextOutputFile& output, std::size_t capacity,
-                  char stopByte) {
+int copyTextLines(TextInputFile& input, TextOutputFile& output, std::size_t capacity, char stopByte,
+                  std::size_t& lines) {
+  lines = 0;
   Slot* from = openSlot(input.slot, SlotKind::TEXT_INPUT);
   Slot* to = openSlot(output.slot, SlotKind::TEXT_OUTPUT);
   if (from == nullptr || to == nullptr || from->ended) return 0;
@@ -330,6 +331,7 @@ int copyTextLines(TextInputFile& input, TextOutputFile& output, std::size_t capa
     if (stop - p < 2 || p[0] != '\r' || p[1] != '\n') break;
     if (static_cast<std::size_t>(p - lineStart) > capacity) break;
     lineStart = p + 2;
+    ++lines;
   }
   std::size_t copied = static_cast<std::size_t>(lineStart - start);
   if (copied == 0) return 0;

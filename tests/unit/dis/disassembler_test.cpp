@@ -122,6 +122,10 @@ TEST(ProgramImageTest, IntelHexIsToldByItsContent) {
       // The assembler's last record of a whole image runs 16 bytes past it with 00.
       {":1008300000000000000000000000000000000000B8\r\n", ImageFault::NONE, 0, true, 0},
       {":100830000000000000000000000000000000000AAE\r\n", ImageFault::BEYOND_IMAGE, 0x83F, true, 0},
+      // Records may repeat a location's value, in either case of digits, never change it.
+      {":0300100001020FDB\r\n:0300100001020fdb\r\n:0100110002ec\r\n", ImageFault::NONE, 0, true,
+       0x13},
+      {":0300100001020FDB\r\n:0100110005E9\r\n", ImageFault::TWO_VALUES, 0x11, true, 0},
       {std::string(":\0", 2), ImageFault::NONE, 0, false, 2},
       {"23", ImageFault::NONE, 0, false, 2},
       {std::string(2096, 'x'), ImageFault::NONE, 0, false, 2096},
@@ -134,7 +138,7 @@ TEST(ProgramImageTest, IntelHexIsToldByItsContent) {
     EXPECT_EQ(c.fromHex, image.fromHex);
     if (c.fault == ImageFault::BAD_HEX_RECORD) {
       EXPECT_EQ(c.line_or_location, reading.line);
-    } else if (c.fault == ImageFault::BEYOND_IMAGE) {
+    } else if (c.fault == ImageFault::BEYOND_IMAGE || c.fault == ImageFault::TWO_VALUES) {
       EXPECT_EQ(c.line_or_location, reading.location);
     } else if (c.fault == ImageFault::NONE) {
       EXPECT_EQ(c.length, image.length);

@@ -1,9 +1,15 @@
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
 #include <string>
 
 #include "output/object_file.h"
 #include "output/work_file.h"
+#include "statements/line_assembly.h"
 #include "statements/symbol_table.h"
 #include "tests/support/state_fixture.h"
+#include "tests/support/temporary_folder.h"
 
 namespace {
 
@@ -67,40 +73,41 @@ TEST_F(Outputs, WorkFileReplacesReferencesBeforeTheFirstSemicolon) {
   }
 }
 
-// A data statement's lines show references only in their byte columns: two on the
-// first line, four on each further one, "^;" among them; the text as written after
-// them stays, "^" and all.
-TEST_F(Outputs, WorkFileReplacesDataReferencesInTheByteColumns) {
-  for (int i = 1; i <= 30; ++i) {
-    std::string name = "SYM";
-    name += std::to_string(i);
-    defineAt(name.c_str(), 0x200 + i);
-  }
-  const char* cells[] = {"^!", "41", "^;", "^\"", "^!", "0D"};  // locations 0 to 5
-  for (int k = 0; k < 6; ++k) {
-    state.codeImage[k + 1] = makeText<2>(cells[k]);
-    state.data.cell[k + 1] = true;
-  }
-  state.locationCounter = 6;
-  state.data.stored = true;
-  struct Case {
-    std::string line;
-    std::string result;
-  };
-  const Case cases[] = {
-      {"   7       0000  ^!41             DB SYM1,\"A^!\" ; ^!",
-       "   7       0000  0141             DB SYM1,\"A^!\" ; ^!"},
-      {"           0002  ^;^\"^!0D",
-       "           0002  1B0201"
-       "0D"},
-      {"  12       0004  ^!0D       L  DB ^!", "  12       0004  010D       L  DB ^!"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.line);
-    LineText line = makeText<MAX_LINE>(c.line);
-    replaceReferences(line);
-    EXPECT_EQ(c.result, textView(line));
-  }
+// The work file written from the listing of `lines`, the first numbered `firstNumber`.
+std::string workFileOf(std::initializer_list<const char*> lines, int32_t firstNumber) {
+  std::string folder = makeTemporaryFolder("tavir-work-");
+  setText(state.listingFileName, folder + "/PROG.TMP");
+  setText(state.workFileName, folder + "/PROG.WRK");
+  EXPECT_EQ(createTextOutput(state.listingFile, textView(state.listingFileName)), 0);
+  state.listingFileOpen = true;
+  state.lineCounter = firstNumber - 1;
+  for (const char* line : lines) assembleLine(makeText<MAX_LINE>(line));
+  writeWorkFile();
+  std::ifstream in(folder + "/PROG.WRK", std::ios::binary);
+  std::string text(std::istreambuf_iterator<char>(in), {});
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  return text;
+}
+
+// A data statement's lines show references only in their byte columns, two on the
+// first line and four on each further one, wherever a wide line number puts them;
+// the text as written after them stays, "^" and all. Every other line has its
+// references replaced up to its first ";".
+TEST_F(Outputs, WorkFileReplacesDataReferencesOnlyInTheByteColumns) {
+  loadInstructionLines({"NOP 00", "JMP $ 04 2", "DB DATA"});
+  std::string work =
+      workFileOf({"        NOP", "HERE    NOP", "        DB      HERE,\"^!\",HERE,HERE,HERE ; ^!",
+                  "        JMP     HERE ; ^!", "; ^!"},
+                 9999);
+  EXPECT_EQ(
+      "9999       0000  00                 NOP                \r\n"
+      "10000       0001  00                HERE     NOP        \r\n"
+      "10001       0002  015E                DB HERE,\"^!\",HERE,HERE,HERE ; ^!\r\n"
+      "           0004  21010101\r\n"
+      "10002       0008  0401               JMP    HERE         ; ^!\r\n"
+      "                        ; ^!\r\n",
+      work);
 }
 
 }  // namespace

@@ -98,17 +98,24 @@ TEST_F(PlatformFiles, CopyingLinesGivesWhatReadingAndWritingThemGives) {
     TextOutputFile out{};
     ASSERT_EQ(openTextInput(in, "in.txt"), 0);
     ASSERT_EQ(createTextOutput(out, "out.txt"), 0);
+    std::size_t linesCopied = 0, linesRead = 0;
     for (;;) {
-      ASSERT_EQ(copyTextLines(in, out, sizeof line, '^'), 0);
+      std::size_t copied = 99;
+      ASSERT_EQ(copyTextLines(in, out, sizeof line, '^', copied), 0);
+      linesCopied += copied;
       std::size_t length = 99;
       bool atEnd = false;
       ASSERT_EQ(readTextLineUnlessAtEnd(in, line, sizeof line, length, atEnd), 0);
       if (atEnd) break;
+      ++linesRead;
       ASSERT_EQ(writeTextLine(out, std::string_view(line, length)), 0);
     }
     EXPECT_EQ(closeTextInput(in), 0);
     EXPECT_EQ(closeTextOutput(out), 0);
     EXPECT_TRUE(readFile("out.txt") == expected);  // a difference would print megabytes
+    // The lines copied are counted as the lines read one by one would be.
+    EXPECT_EQ(static_cast<std::size_t>(std::count(expected.begin(), expected.end(), '\n')),
+              linesCopied + linesRead);
   }
 }
 
