@@ -31,19 +31,21 @@ const FileName& unfinishedOutputName(UnfinishedOutput output) {
 
 }  // namespace
 
+void outputStarted(UnfinishedOutput output) {
+  state.exitRoad.unfinishedOutputs |= output;
+  markUnfinished(textView(unfinishedOutputName(output)));
+}
+
 void outputFinished(UnfinishedOutput output) {
   state.exitRoad.unfinishedOutputs &= static_cast<uint8_t>(~output);
+  markFinished(textView(unfinishedOutputName(output)));
   keepOnSignal(textView(unfinishedOutputName(output)));
 }
 
 void removeUnfinishedOutput(UnfinishedOutput output) {
   if ((state.exitRoad.unfinishedOutputs & output) == 0) return;
-  outputFinished(output);
-  std::string_view name = textView(unfinishedOutputName(output));
-  // An output given the error listing's file leaves it to the error listing, which
-  // keeps the reports of the run.
-  if (state.errorSwitch && namesReachOneFile(name, textView(state.errorFileName))) return;
-  removeUnfinishedFile(name);
+  state.exitRoad.unfinishedOutputs &= static_cast<uint8_t>(~output);
+  removeIfUnfinished(textView(unfinishedOutputName(output)));
 }
 
 void removeUnfinishedOutputs() {

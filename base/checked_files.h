@@ -50,10 +50,13 @@ enum UnfinishedOutput : uint8_t {
   HEX_DUMP = 16,
   BINARY_IMAGE = 32,
 };
-inline void outputStarted(UnfinishedOutput output) { state.exitRoad.unfinishedOutputs |= output; }
+// The file layer keeps the list (platform/files.h: markUnfinished), with each
+// output's host path; the bits here say which handles to close.
+void outputStarted(UnfinishedOutput output);
 // From here on a signal leaves the output, too.
 void outputFinished(UnfinishedOutput output);
-// Removes the one output, if still marked (a failure to remove it changes nothing).
+// Removes the one output, if still marked (a failure to remove it changes nothing):
+// only a plain file, and never one that is the error listing's file as well.
 void removeUnfinishedOutput(UnfinishedOutput output);
 // Closes the handles of the unfinished outputs and removes them all: the run is
 // ending, so a close that fails changes nothing either.

@@ -4,14 +4,11 @@
 #include <iterator>
 
 #include "base/assembler_state.h"
-#include "base/checked_files.h"
 #include "base/diagnostics.h"
-#include "base/run_control.h"
 #include "base/source_places.h"
 #include "base/text_helpers.h"
 #include "cmdline/file_names.h"
 #include "cmdline/long_options.h"
-#include "platform/files.h"
 #include "platform/process.h"
 
 namespace {
@@ -152,18 +149,6 @@ const LongOption LONG_OPTIONS[] = {
     {"--instruction-set", nullptr, &state.instructionSetFileName},
 };
 
-void createTemporaryListing() {
-  int code = 0;
-  if (fileExists(textView(state.workFileName))) code = deleteFile(textView(state.workFileName));
-  int created = createTextOutput(state.listingFile, textView(state.listingFileName));
-  if (created != 0)
-    code = created;
-  else
-    outputStarted(TEMPORARY_LISTING);
-  state.listingFileOpen = reportFileError(code);
-  if (!state.listingFileOpen) abortAssembly();
-}
-
 }  // namespace
 
 bool answerHelpOrVersion() { return answerInformationOption(TAVIR); }
@@ -207,10 +192,4 @@ void parseCommandLine() {
     return;
   }
   deriveFileNames();
-  protectInputFile(textView(state.sourceFileName));
-  if (state.workSwitch) createTemporaryListing();
-  if (state.errorSwitch) {
-    state.errorFileOpen =
-        reportFileError(createTextOutput(state.errorFile, textView(state.errorFileName)));
-  }
 }

@@ -64,7 +64,7 @@ DisRun run;
 void say(std::string_view a, std::string_view b = "", std::string_view c = "",
          std::string_view d = "", std::string_view e = "", std::string_view f = "",
          std::string_view g = "") {
-  FixedText<1024> text = makeText<1024>("tavir-dis: ");
+  FixedText<MAX_FILE_NAME + 1024> text = makeText<MAX_FILE_NAME + 1024>("tavir-dis: ");
   for (std::string_view part : {a, b, c, d, e, f, g}) appendText(text, part);
   appendChar(text, '\n');
   writeErrorStream(textView(text));
@@ -180,9 +180,13 @@ int readImage(const DisOptions& options, ProgramImage& image) {
 }
 
 // The set named by -s, or INSTR.SET where the assembler finds it.
-int readSet(const DisOptions& options, FixedText<255>& name) {
+int readSet(const DisOptions& options, FileName& name) {
+  if (options.setName.size() > MAX_FILE_NAME) {
+    say("file name too long: ", options.setName);  // never cut into another name
+    return DIS_BAD_SET;
+  }
   if (!options.setName.empty()) {
-    name = makeText<255>(options.setName);
+    name = makeText<MAX_FILE_NAME>(options.setName);
   } else if (!findInstructionSet(name)) {
     say("instruction set INSTR.SET not found (in the current folder, on PATH or beside the "
         "program)");
@@ -218,7 +222,7 @@ int checkEntryPoints(const DisOptions& options, Disassembly& d) {
 }
 
 // To the named file, which may be neither the image nor the set; else to standard output.
-int writeOutput(const DisOptions& options, const FixedText<255>& setName) {
+int writeOutput(const DisOptions& options, const FileName& setName) {
   std::string_view text(run.source.bytes, run.source.length);
   if (options.sourceName.empty()) {
     int code = screenWrite(text);
@@ -231,15 +235,16 @@ int writeOutput(const DisOptions& options, const FixedText<255>& setName) {
   protectInstructionSet();
   TextOutputFile file{};
   int code = createTextOutput(file, options.sourceName);
-  bool created = code == 0;
+  if (code == 0) markUnfinished(options.sourceName);
   if (code == 0) code = writeText(file, text);
   int closing = closeTextOutput(file);
   if (code == 0) code = closing;
   if (code != 0) {
     say("cannot write ", options.sourceName, ": ", textView(fileErrorText(code)));
     // A source cut short is not left behind as if it were whole.
-    if (created) removeUnfinishedFile(options.sourceName);
+    removeIfUnfinished(options.sourceName);
   }
+  markFinished(options.sourceName);
   keepOnSignal(options.sourceName);
   return code == 0 ? DIS_DONE : DIS_NO_OUTPUT;
 }
@@ -259,7 +264,7 @@ int runDisassembler() {
   d = Disassembly{};
   status = readImage(options, d.image);
   if (status != DIS_DONE) return status;
-  FixedText<255> setName{};
+  FileName setName{};
   status = readSet(options, setName);
   if (status != DIS_DONE) return status;
   status = checkEntryPoints(options, d);

@@ -132,7 +132,8 @@ void checkBankReached(uint8_t role, int location, int target) {
       "");
 }
 
-void resolvePlacedCell(CodeCell& text, int location) {
+// Kept out of line, so that the usual cell's resolving stays as short as it was.
+[[gnu::noinline]] void resolvePlacedCell(CodeCell& text, int location) {
   if (state.data.cell[location + 1]) {
     resolveDataReference(text);
     return;
@@ -193,7 +194,8 @@ void handOver(HandedOver& handed, const char* object, const char* hexDump) {
 // One location's cell into the record and the hex-dump line (built whether or not the
 // hex dump is written); gives its value. Locations from `cells`, the number of cells
 // stored, on are 00. `handed` is null unless the pieces go over one by one.
-int putLocation(int location, int cells, char*& object, char*& hexDump, HandedOver* handed) {
+[[gnu::always_inline]] inline int putLocation(int location, int cells, char*& object,
+                                              char*& hexDump, HandedOver* handed) {
   CodeCell text = location < cells ? state.codeImage[location + 1] : CodeCell{2, {'0', '0'}};
   int value = plainByteValue(text);
   if (value < 0) {
@@ -219,7 +221,8 @@ void putIntoImage(int address, const uint8_t* values, int count) {
 }
 
 // A record of `count` bytes from outputAddress; locations from `cells` on read as 00.
-void writeRecord(int count, int cells, bool piecewise) {
+// Built into each caller, so that the usual record of 16 is made with its count known.
+[[gnu::always_inline]] inline void writeRecord(int count, int cells, bool piecewise) {
   int address = state.outputAddress;
   RecordLines lines{};  // cleared, so that no piece is ever read before it is put
   char* object = lines.object;
@@ -299,8 +302,8 @@ void clearBinaryImage() {
 
 void writeObjectFile() {
   state.outputAddress = state.originAddress;
-  bool piecewise = writesThrough(state.objectFile) ||
-                   (state.hexDumpFileOpen && writesThrough(state.hexDumpFile));
+  bool piecewise = sharesFile(textView(state.objectFileName)) ||
+                   (state.hexDumpFileOpen && sharesFile(textView(state.hexDumpFileName)));
   // Quirk: "<=" writes one record more when the code ends on a record boundary, so a
   // program whose length is a multiple of 16 gets a last record of sixteen zeros at
   // its end address (a full 2K program one at 0800, past the 8749H's memory).

@@ -90,7 +90,7 @@ void writeWorkFile() {
     writeFileLine(state.listingFile, textView(line));
   }
   checkFileOperation(closeTextInput(temporary));
-  checkFileOperation(deleteFile(textView(state.listingFileName)));
+  checkFileOperation(removeFile(textView(state.listingFileName)));
   outputFinished(TEMPORARY_LISTING);
   checkFileOperation(closeTextOutput(state.listingFile));
   outputFinished(WORK_FILE);

@@ -98,6 +98,12 @@ inline unsigned equalBits(Block16 block, char c) {
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(c))));
 }
 
+// Bit i set where byte i of the block is the letter `lower` (a to z) in either case.
+inline unsigned letterBits(Block16 block, char lower) {
+  __m128i folded = _mm_or_si128(block, _mm_set1_epi8(0x20));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(folded, _mm_set1_epi8(lower))));
+}
+
 // The letters a to z as capitals; the signed compares leave bytes above 127 alone.
 inline Block16 capitalLetters(Block16 block) {
   __m128i fromA = _mm_cmpgt_epi8(block, _mm_set1_epi8('a' - 1));
@@ -124,5 +130,10 @@ inline unsigned equalBits(Block16 block, char c) {
 
 inline Block16 capitalLetters(Block16 block) {
   return Block16{capitalLetters(block.low), capitalLetters(block.high)};
+}
+
+inline unsigned letterBits(Block16 block, char lower) {
+  return equalByteBits(block.low | everyByte(0x20), lower) |
+         equalByteBits(block.high | everyByte(0x20), lower) << 8;
 }
 #endif

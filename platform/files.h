@@ -26,6 +26,10 @@ struct BinaryOutputFile {
 // Opens a text file for reading. A folder fails here with 5, not at the first read.
 int openTextInput(TextInputFile& file, std::string_view name);
 
+// The same, but a file that an open output of the run writes is refused with 5: an
+// include file is never one of the run's outputs.
+int openTextInputUnlessWritten(TextInputFile& file, std::string_view name);
+
 // Reads the next line unless the file is at its end (its physical end or a Ctrl-Z,
 // code 26), which sets `atEnd` and reads nothing. A line ends at CR LF, CR or LF;
 // its first `capacity` characters are kept and the rest is skipped. NUL and bytes
@@ -43,6 +47,15 @@ inline int readTextLineUnlessAtEnd(TextInputFile& file, char* line, std::size_t 
   return readAnyTextLineUnlessAtEnd(file, line, capacity, length, atEnd);
 }
 
+// Reads the file from its start again.
+int rewindTextInput(TextInputFile& file);
+// Calls `take` with each line of the input whose first `capacity` characters hold
+// `word` (letters only, in any case), as readAnyTextLineUnlessAtEnd would give the
+// line, then reads the file from its start again. The rule is that: the call looks
+// at the bytes sixteen at a time for the word's rarest letter, and cuts out only a
+// line that holds the word (a test holds it to the rule).
+int findLinesHolding(TextInputFile& file, std::string_view word, std::size_t capacity,
+                     void (*take)(std::string_view line, void* context), void* context);
 // Closing a handle that is not open does nothing and gives 0.
 int closeTextInput(TextInputFile& file);
 
@@ -62,10 +75,6 @@ int writeTextLines(TextOutputFile& file, std::string_view lines);
 int closeTextOutput(TextOutputFile& file);  // flushes; 0 when not open
 // Hands what is buffered to the file now: a failure shows here, not at a later write.
 int flushTextOutput(TextOutputFile& file);
-// An output that is the same file as another open output (named alike, or through
-// another spelling or folder) is not buffered: each write reaches the file at once, at
-// its own handle's position. True for such an output.
-bool writesThrough(const TextOutputFile& file);
 
 // Copies lines from `input` to `output` as readTextLineUnlessAtEnd and writeTextLine
 // would, while they lie whole in the input's buffer, end in CR LF, keep to `capacity`
@@ -80,13 +89,45 @@ int writeBinaryBlock(BinaryOutputFile& file, const uint8_t* bytes, std::size_t c
                      std::size_t& written);
 int closeBinaryOutput(BinaryOutputFile& file);
 
-int deleteFile(std::string_view name);
+// Removes a file by name, but only a plain file: a device, a FIFO or a symbolic link
+// is an entry the run wrote through and never replaced, so it is left as it is and
+// gives 0; a folder gives 5, as its delete does on DOS; so does a protected input.
+int removeFile(std::string_view name);
+// Renames a plain file; never replaces another file, as on DOS.
 int renameFile(std::string_view from, std::string_view to);
-// Deletes an output that could not be written whole, but only a plain file: a device,
-// a link or a folder of that name is left alone, and so is every input.
-int removeUnfinishedFile(std::string_view name);
-// True when both names lead to one existing file, however each is spelt.
-bool namesReachOneFile(std::string_view a, std::string_view b);
+
+// ---- The run's outputs ------------------------------------------------------------
+// Every output created is recorded under the name it was created with, with the
+// identity of its file, for the rest of the process; a later create under the same
+// name takes the record over.
+
+// True when the output created under `name` is one file with another output of the
+// run, open or closed, however each was named: two outputs of one file (-e x.lst
+// -l X.LST) each write through at their own position, and neither may remove the
+// other's file.
+bool sharesFile(std::string_view name);
+// True when the outputs created under `a` and `b` are one file.
+bool outputsShareFile(std::string_view a, std::string_view b);
+// No later create may reach the open output's file, by any name: it holds the run's
+// own work (the temporary listing). Reading it stays allowed.
+void reserveOutput(const TextOutputFile& file);
+// An output still being written, which the run removes if it ends first; and one
+// that is whole.
+void markUnfinished(std::string_view name);
+void markFinished(std::string_view name);
+// The output created under `name` is a report (the error listing): it keeps what it
+// holds, and an unfinished output that is its file is not removed.
+void markReport(std::string_view name);
+// Removes the output created under `name` if it is still unfinished, through the host
+// path it was created under and as removeFile would, and marks it finished.
+void removeIfUnfinished(std::string_view name);
+// The same for every unfinished output. It makes only the host's own calls on the
+// records' fixed texts, so that a signal handler may call it.
+void removeUnfinishedFiles();
+
+// True when the name reaches a plain file that holds at least one byte: one that an
+// output of that name would empty.
+bool reachesFileWithBytes(std::string_view name);
 
 // A directory search over entries of every attribute, folders included; "*" and "?"
 // in the last component are a case-insensitive wildcard.

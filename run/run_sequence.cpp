@@ -6,9 +6,11 @@
 #include "base/run_control.h"
 #include "base/source_places.h"
 #include "cmdline/command_line.h"
+#include "instrset/field_splitter.h"
 #include "instrset/instruction_set.h"
 #include "output/finish.h"
 #include "platform/console.h"
+#include "platform/files.h"
 #include "platform/process.h"
 #include "statements/line_assembly.h"
 
@@ -23,10 +25,79 @@ void endIncludeFile() {
   if (state.listingFileOpen) listLine(">>>End of include file.");
 }
 
-// A source that cannot be opened ends the run.
-void openSource(std::string_view name) {
-  if (!openTextForReading(state.sourceFile, name)) abortAssembly();
-  registerPlaceFile(name);
+// The directive word counts only in field 1, as classifyStatement has it.
+void protectIfIncluded(std::string_view text, void*) {
+  LineText line = makeText<MAX_LINE>(text);
+  LexedLine lexed;
+  lexSourceLine(line, lexed);
+  if (textView(lexed.fields.field[1]) == "INCLUDE")
+    protectInputFile(textView(lexed.fields.field[2]));
+}
+
+// The first phase's outputs are created before the first line is read. When one would
+// replace or remove an existing file, every file that the source includes is
+// protected first, so that none of them is lost: the source's lines that hold the
+// word INCLUDE are read for it, and the source is then read from its start again.
+bool firstPhaseOutputsReplaceAFile() {
+  const FileName* names[] = {&state.workFileName, &state.listingFileName, &state.errorFileName};
+  const bool used[] = {state.workSwitch, state.workSwitch, state.errorSwitch};
+  for (int i = 0; i < 3; ++i)
+    if (used[i] && reachesFileWithBytes(textView(*names[i]))) return true;
+  return false;
+}
+
+void protectIncludedFiles() {
+  if (!firstPhaseOutputsReplaceAFile()) return;
+  checkFileOperation(
+      findLinesHolding(state.sourceFile, "INCLUDE", MAX_LINE, protectIfIncluded, nullptr));
+}
+
+// The source, its include files and INSTR.SET, each by its file's identity, so that no
+// spelling, letter case or link of an output reaches one. The source is opened here,
+// before the outputs, and its failure reported after them, as it always was.
+int protectInputs() {
+  FileName cut = makeText<MAX_FILE_NAME>(textView(state.sourceFileName));
+  int code = openTextInput(state.sourceFile, textView(cut));
+  if (code == 0) {
+    protectInputFile(textView(cut));
+    protectIncludedFiles();
+  }
+  FileName setName = state.instructionSetFileName;  // --instruction-set names it
+  if (!isEmpty(setName) || findInstructionSet(setName)) protectInputFile(textView(setName));
+  return code;
+}
+
+// With -W the old work file goes and the temporary listing is created, or the run
+// ends; but a device, FIFO or link of the work file's name is left as it is.
+void createTemporaryListing() {
+  int code = 0;
+  if (fileExists(textView(state.workFileName))) code = removeFile(textView(state.workFileName));
+  int created = createTextOutput(state.listingFile, textView(state.listingFileName));
+  if (created != 0)
+    code = created;
+  else
+    outputStarted(TEMPORARY_LISTING);
+  state.listingFileOpen = reportFileError(code);
+  if (!state.listingFileOpen) abortAssembly();
+}
+
+// The two files that the first phase writes into. From the first line on, the
+// temporary listing holds the run's own work: no later output may reach it. (The
+// error listing, created with it while both are empty, may be its file.)
+void createFirstPhaseOutputs() {
+  if (state.workSwitch) createTemporaryListing();
+  if (state.errorSwitch) {
+    state.errorFileOpen =
+        reportFileError(createTextOutput(state.errorFile, textView(state.errorFileName)));
+    if (state.errorFileOpen) markReport(textView(state.errorFileName));
+  }
+  if (state.listingFileOpen) reserveOutput(state.listingFile);
+}
+
+// A source that could not be opened ends the run.
+void openSource(int code) {
+  if (!reportFileError(code)) abortAssembly();
+  registerPlaceFile(textView(state.sourceFileName));
 }
 
 // The first phase over the source and its include file, then the second phase and
@@ -50,14 +121,13 @@ void assembleSource() {
   checkFileOperation(closeTextInput(state.sourceFile));
   finishAssembly();
   if (state.errorFileOpen) {
-    // An error listing named like another output (-e prog.obj) is that output's file
-    // as well: deleting it would lose the output, so it is kept.
-    bool anotherOutput = writesThrough(state.errorFile);
     checkFileOperation(closeTextOutput(state.errorFile));
     errorListingClosed();
     state.errorFileOpen = false;
-    if (state.errorCount == 0 && !anotherOutput)
-      checkFileOperation(deleteFile(textView(state.errorFileName)));
+    // An error listing that is another output's file as well (-e prog.obj) is kept:
+    // deleting it would lose the output.
+    std::string_view name = textView(state.errorFileName);
+    if (state.errorCount == 0 && !sharesFile(name)) checkFileOperation(removeFile(name));
   }
 }
 
@@ -71,7 +141,9 @@ void runAssembler() {
   protectInstructionSet();
   parseCommandLine();
   if (!isEmpty(state.sourceFileName)) {
-    openSource(textView(state.sourceFileName));
+    int sourceOpened = protectInputs();
+    createFirstPhaseOutputs();
+    openSource(sourceOpened);
     loadInstructionSet();
     assembleSource();
     if (state.errorCount == 0) screenLine("Assembly complete -- no errors detected.");

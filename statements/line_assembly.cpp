@@ -139,7 +139,7 @@ void includeFileLine(const FieldList& fields) {
     reportWarning(textView(warning));
     return;
   }
-  if (openTextInput(state.includeFile, name) != 0) {
+  if (openTextInputUnlessWritten(state.includeFile, name) != 0) {
     if (state.strictSwitch) {
       reportError("Error opening include file: ", name);
       return;

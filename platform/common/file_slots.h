@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "platform/common/host_files.h"
 #include "platform/usual_line.h"
@@ -25,6 +27,7 @@ struct Slot {
   // open output is the same file, so that each write reaches it at once.
   bool buffering;
   bool identified;        // `identity` is known
+  bool reserved;          // an output no later create may reach (reserveOutput)
   FileIdentity identity;  // for the protection of the run's inputs and for outputs
                           // that are one file
 };
@@ -45,3 +48,32 @@ void showWindow(int32_t index);
 
 bool sameFile(const FileIdentity& a, const FileIdentity& b);
 bool isOpenForReading(const FileIdentity& identity);
+// True when an open output whose file no later create may reach (reserveOutput) is
+// that file.
+bool isReservedOutput(const FileIdentity& identity);
+
+// The outputs of the run, open or closed: each create records the name it was given,
+// the identity of its file and its host path, for the rest of the process. The run
+// asks them which outputs are one file, and removes those still unfinished through
+// the host path recorded, never through a name looked up again; the path is a fixed
+// text, so that a signal handler may remove them too.
+constexpr std::size_t OUTPUT_PATH_CAPACITY = 4096;
+constexpr int OUTPUT_RECORD_COUNT = 16;
+
+struct OutputRecord {
+  bool used;
+  bool identified;  // `identity` is known
+  bool unfinished;  // to be removed if the run ends before it is whole
+  bool report;      // the error listing: an unfinished output of its file is kept
+  FileIdentity identity;
+  uint32_t order;                   // of the creates: the latest of a name counts
+  std::string name;                 // as given to the create
+  char path[OUTPUT_PATH_CAPACITY];  // the host path, ended by a NUL; empty when too long
+};
+
+extern OutputRecord outputRecords[OUTPUT_RECORD_COUNT];
+
+// Records an output just created. A file that did not exist before is new: a record that holds its
+// identity is of a file since deleted, whose number the host gave again, and forgets it.
+void recordOutput(std::string_view name, const std::string& path, const FileIdentity& identity,
+                  bool identified, bool existed);

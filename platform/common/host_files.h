@@ -34,16 +34,21 @@ int hostRead(HostHandle handle, unsigned char* buffer, std::size_t capacity, std
 int hostWrite(HostHandle handle, const unsigned char* bytes, std::size_t count,
               std::size_t& written);
 int hostClose(HostHandle handle);
-int hostDelete(const std::string& path);
+// Sets an input back to its first byte.
+int hostRewind(HostHandle handle);
+// Deletes the entry if it is a plain file; a device, a FIFO or a symbolic link is left
+// as it is and gives 0, a folder gives 5. A fixed text and the host's own calls
+// alone, so that a signal handler may call it.
+int hostDeletePlainFile(const char* path);
 // Never replaces another file, as on DOS.
 int hostRename(const std::string& from, const std::string& to);
 
 // The identity of the file a path leads to; false when there is none.
 bool hostIdentity(const std::string& path, FileIdentity& identity);
+// True when the path leads to a plain file of at least one byte.
+bool hostHoldsBytes(const std::string& path);
 // True when the path names an entry of any kind, folders included.
 bool hostEntryExists(const std::string& path);
-// True when the path itself names a plain file: not a folder, a device or a link.
-bool hostIsPlainFile(const std::string& path);
 // The names in a folder ("" is the current one), "." and ".." left out; false when
 // the folder cannot be read.
 bool hostListFolder(const std::string& folder, std::vector<std::string>& names);

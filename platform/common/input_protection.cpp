@@ -30,7 +30,7 @@ bool isRefused(std::string_view name, const std::string& path) {
   if (hasProtectedName(name)) return true;
   FileIdentity identity;
   if (!hostIdentity(path, identity)) return false;
-  return isProtectedFile(identity) || isOpenForReading(identity);
+  return isProtectedFile(identity) || isOpenForReading(identity) || isReservedOutput(identity);
 }
 
 void protectInputFile(std::string_view name) {

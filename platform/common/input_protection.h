@@ -1,5 +1,6 @@
-// No output may destroy an input: a protected file, a file open for reading, or any
-// file of a protected name (protectInputFile and protectInputName in platform/files.h).
+// No output may destroy an input: a protected file, a file open for reading, any file
+// of a protected name (protectInputFile and protectInputName in platform/files.h), or
+// the run's own work in a reserved output (reserveOutput).
 #pragma once
 
 #include <string>

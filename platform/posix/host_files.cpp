@@ -175,10 +175,20 @@ int hostClose(HostHandle handle) {
   return close(static_cast<int>(handle)) == 0 ? 0 : WRITE_ERROR;
 }
 
-int hostDelete(const std::string& path) {
+int hostRewind(HostHandle handle) {
+  int code;
+  if (injectedFault("rewind", handle, {}, code)) return code;
+  return lseek(static_cast<int>(handle), 0, SEEK_SET) == 0 ? 0 : READ_ERROR;
+}
+
+int hostDeletePlainFile(const char* path) {
   int code;
   if (injectedFault("delete", path, code)) return code;
-  return unlink(path.c_str()) == 0 ? 0 : codeForError(errno, path);
+  struct stat info;
+  if (lstat(path, &info) != 0) return codeForError(errno, path);
+  if (S_ISDIR(info.st_mode)) return ACCESS_DENIED;
+  if (!S_ISREG(info.st_mode)) return 0;
+  return unlink(path) == 0 ? 0 : codeForError(errno, path);
 }
 
 int hostRename(const std::string& from, const std::string& to) {
@@ -199,14 +209,14 @@ bool hostIdentity(const std::string& path, FileIdentity& identity) {
   return true;
 }
 
+bool hostHoldsBytes(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
+}
+
 bool hostEntryExists(const std::string& path) {
   struct stat info;
   return lstat(path.c_str(), &info) == 0;
-}
-
-bool hostIsPlainFile(const std::string& path) {
-  struct stat info;
-  return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool hostListFolder(const std::string& folder, std::vector<std::string>& names) {

@@ -128,10 +128,21 @@ int hostClose(HostHandle handle) {
   return CloseHandle(winHandle(handle)) ? 0 : WRITE_ERROR;
 }
 
-int hostDelete(const std::string& path) {
+int hostRewind(HostHandle handle) {
+  int code;
+  if (injectedFault("rewind", handle, {}, code)) return code;
+  return SetFilePointer(winHandle(handle), 0, nullptr, FILE_BEGIN) == 0 ? 0 : READ_ERROR;
+}
+
+int hostDeletePlainFile(const char* path) {
   int code;
   if (injectedFault("delete", path, code)) return code;
-  return DeleteFileA(path.c_str()) ? 0 : codeForLastError();
+  if (namesDevice(path)) return 0;
+  DWORD attributes = GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return codeForLastError();
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return ACCESS_DENIED;
+  if (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) return 0;
+  return DeleteFileA(path) ? 0 : codeForLastError();
 }
 
 int hostRename(const std::string& from, const std::string& to) {
@@ -151,16 +162,17 @@ bool hostIdentity(const std::string& path, FileIdentity& identity) {
   return known;
 }
 
-bool hostEntryExists(const std::string& path) {
-  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+bool hostHoldsBytes(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (path.empty() || namesDevice(path) ||
+      !GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
+    return false;
+  return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+         (data.nFileSizeHigh != 0 || data.nFileSizeLow != 0);
 }
 
-bool hostIsPlainFile(const std::string& path) {
-  if (path.empty() || namesDevice(path)) return false;
-  DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES &&
-         (attributes &
-          (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) == 0;
+bool hostEntryExists(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 // Every entry of the folder, so that "*" and "?" mean the same on every host (the

@@ -133,10 +133,9 @@ TEST_F(CommandLine, SwitchesInEitherFormAndCase) {
   parse({"prog", "/W", "-e", "/b", "-L", "-h"});
   EXPECT_TRUE(state.workSwitch && state.errorSwitch && state.binarySwitch && state.labelSwitch &&
               state.hexSwitch);
-  EXPECT_TRUE(state.listingFileOpen);
-  EXPECT_TRUE(state.errorFileOpen);
-  EXPECT_TRUE(fs::exists("PROG.TMP"));
-  EXPECT_TRUE(fs::exists("PROG.ERR"));
+  // The run creates the first phase's files, not the parse.
+  EXPECT_TRUE(fs::is_empty("."));
+  EXPECT_FALSE(state.listingFileOpen || state.errorFileOpen);
 }
 
 // The set's name in either long-option form, wherever it stands; without a value it

@@ -46,6 +46,60 @@ TEST_F(PlatformFiles, SplitsLinesAtEveryKindOfLineEnd) {
   }
 }
 
+// The search for the lines that hold a word gives the lines that reading every line
+// and looking in each for the word gives, whatever the word's case, wherever the line
+// lies against the read buffer's end, and however long it is; the file is then read
+// from its start again.
+TEST_F(PlatformFiles, FindingTheLinesThatHoldAWordGivesWhatReadingEveryLineGives) {
+  auto holds = [](std::string line) {
+    for (char& c : line) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return line.find("INCLUDE") != std::string::npos;
+  };
+  std::string filler;
+  for (int i = 0; filler.size() < 70000; ++i)
+    filler += i % 7 == 0 ? "  OUTL BUS,A ; u and U, but not the word\r\n" : "  NOP ; a comment\r\n";
+  const std::string cases[] = {
+      "  INCLUDE A.INC\r\n include b.inc ; x\r\n\tInClUdE c\n no\rINCLUD E\r\n",
+      "INCLUDE at the end without a line end",
+      std::string(300, 'x') + " INCLUDE past the kept characters\r\n" + std::string(250, 'y') +
+          "INCLUDE within them\r\n",
+      filler + "INCLUDE after the first buffer\r\n" + filler,
+      std::string(65530, 'f') + "\r\nINCLUDE across the buffer's end\r\nINCLUDE next\r\n",
+      std::string(65533, 'f') + "INCLUDE\r\n",
+      "INCLUDE before a Ctrl-Z\r\n\x1aINCLUDE after it\r\n",
+      std::string(200000, 'q') + "INCLUDE in a line longer than the buffer\nINCLUDE z",
+  };
+  for (std::size_t shift = 0; shift < 40; ++shift) {
+    for (const std::string& bytes : cases) {
+      std::string shifted = std::string(shift, ' ') + bytes;
+      writeFile("in.txt", shifted);
+      TextInputFile file{};
+      ASSERT_EQ(openTextInput(file, "in.txt"), 0);
+      Lines expected;
+      char line[255];
+      std::size_t length = 0;
+      bool atEnd = false;
+      std::string first;
+      for (;;) {
+        ASSERT_EQ(readAnyTextLineUnlessAtEnd(file, line, sizeof line, length, atEnd), 0);
+        if (atEnd) break;
+        if (first.empty()) first.assign(line, length);
+        if (holds(std::string(line, length))) expected.emplace_back(line, length);
+      }
+      ASSERT_EQ(rewindTextInput(file), 0);
+      Lines found;
+      auto take = [](std::string_view taken, void* context) {
+        static_cast<Lines*>(context)->emplace_back(taken);
+      };
+      ASSERT_EQ(findLinesHolding(file, "INCLUDE", 255, take, &found), 0);
+      ASSERT_TRUE(found == expected) << "case " << &bytes - cases << ", shift " << shift;
+      ASSERT_EQ(readAnyTextLineUnlessAtEnd(file, line, sizeof line, length, atEnd), 0);
+      EXPECT_EQ(std::string(line, length), first);  // from the start again
+      EXPECT_EQ(closeTextInput(file), 0);
+    }
+  }
+}
+
 // The copy of many lines at a time, with the lines it leaves to the caller read and
 // written one by one, gives what reading and writing every line gives.
 TEST_F(PlatformFiles, CopyingLinesGivesWhatReadingAndWritingThemGives) {
@@ -392,13 +446,14 @@ TEST_F(PlatformFiles, OutputsThatAreOneFileWriteThroughEachAtItsOwnPosition) {
     ASSERT_EQ(writeTextLine(first, "two reports"), 0);
     ASSERT_EQ(createTextOutput(other, "other.txt"), 0);
     ASSERT_EQ(writeText(other, "kept"), 0);
-    EXPECT_FALSE(writesThrough(first));
+    EXPECT_FALSE(sharesFile(names.first));
     EXPECT_EQ(readFile(names.onDisk), "");
 
     ASSERT_EQ(createTextOutput(second, names.second), 0);
-    EXPECT_TRUE(writesThrough(first));
-    EXPECT_TRUE(writesThrough(second));
-    EXPECT_FALSE(writesThrough(other));
+    EXPECT_TRUE(sharesFile(names.first));
+    EXPECT_TRUE(sharesFile(names.second));
+    EXPECT_TRUE(outputsShareFile(names.first, names.second));
+    EXPECT_FALSE(sharesFile("other.txt"));
     EXPECT_EQ(readFile(names.onDisk), "");  // emptied after the first one's 13 bytes
     ASSERT_EQ(writeTextLine(second, "label"), 0);
     EXPECT_EQ(readFile(names.onDisk), "label\r\n");
@@ -413,6 +468,7 @@ TEST_F(PlatformFiles, OutputsThatAreOneFileWriteThroughEachAtItsOwnPosition) {
     EXPECT_EQ(readFile(names.onDisk), "label\r\n\r\n" + std::string(4, '\0') + "Z");
     EXPECT_EQ(readFile("other.txt"), "kept");
     fs::remove(names.onDisk);
+    fs::remove("other.txt");
   }
 }
 
@@ -423,7 +479,7 @@ TEST_F(PlatformFiles, ABinaryOutputOverAnOpenTextOutputWritesThroughToo) {
   ASSERT_EQ(createTextOutput(text, "p.err"), 0);
   ASSERT_EQ(writeText(text, "abc"), 0);
   ASSERT_EQ(createBinaryOutput(image, "P.ERR"), 0);
-  EXPECT_TRUE(writesThrough(text));
+  EXPECT_TRUE(sharesFile("P.ERR"));
   const uint8_t bytes[] = {'1', '2'};
   std::size_t written = 0;
   ASSERT_EQ(writeBinaryBlock(image, bytes, 2, written), 0);
@@ -463,7 +519,7 @@ TEST_F(PlatformFiles, DeletesAndRenamesByCaseInsensitiveName) {
   fs::create_directory("Sub");
   writeFile("Sub/prog.tmp", "listing");
   writeFile("prog.err", "");
-  EXPECT_EQ(deleteFile("PROG.ERR"), 0);
+  EXPECT_EQ(removeFile("PROG.ERR"), 0);
   EXPECT_EQ(renameFile("SUB\\PROG.TMP", "sub\\PROG.WRK"), 0);
   EXPECT_EQ(entries(), (Lines{"Sub"}));
   EXPECT_EQ(readFile("Sub/PROG.WRK"), "listing");
@@ -501,7 +557,7 @@ TEST_F(PlatformFiles, OtherOperationsTakeWildcardsLiterally) {
   writeFile("sample.asm", "kept");
   TextInputFile input{};
   EXPECT_EQ(openTextInput(input, "*.ASM"), 2);
-  EXPECT_EQ(deleteFile("S*"), 2);
+  EXPECT_EQ(removeFile("S*"), 2);
   EXPECT_EQ(renameFile("SAMPLE.?SM", "X"), 2);
   EXPECT_EQ(readFile("sample.asm"), "kept");
 }
@@ -526,9 +582,9 @@ TEST_F(PlatformFiles, GivesDosResultCodes) {
       {"create in a missing folder", [&] { return createTextOutput(output, "NOWHERE\\X"); }, 3},
       {"create binary in a missing folder", [&] { return createBinaryOutput(binary, "NO\\X"); }, 3},
       {"create an empty name", [&] { return createTextOutput(output, ""); }, 2},
-      {"delete a missing file", [] { return deleteFile("MISSING"); }, 2},
-      {"delete in a missing folder", [] { return deleteFile("NOWHERE\\X"); }, 3},
-      {"delete a folder", [] { return deleteFile("FOLDER"); }, 5},
+      {"delete a missing file", [] { return removeFile("MISSING"); }, 2},
+      {"delete in a missing folder", [] { return removeFile("NOWHERE\\X"); }, 3},
+      {"delete a folder", [] { return removeFile("FOLDER"); }, 5},
       {"rename a missing file", [] { return renameFile("MISSING", "OTHER"); }, 2},
       {"rename into a missing folder", [] { return renameFile("SAMPLE.ASM", "NOWHERE\\X"); }, 3},
   };
@@ -619,7 +675,7 @@ TEST_F(PlatformFiles, RefusesToTouchAProtectedInput) {
          BinaryOutputFile file{};
          return createBinaryOutput(file, "prog.asm");
        }},
-      {"delete it", [] { return deleteFile("prog.asm"); }},
+      {"delete it", [] { return removeFile("prog.asm"); }},
       {"rename it", [] { return renameFile("PROG.ASM", "MOVED.ASM"); }},
       {"rename onto it", [] { return renameFile("OTHER.TXT", "PROG.ASM"); }},
   };
@@ -638,12 +694,12 @@ TEST_F(PlatformFiles, ProtectsAFileOnlyWhileItIsOpenForReading) {
   TextInputFile input{};
   ASSERT_EQ(openTextInput(input, "PROG.TMP"), 0);
   EXPECT_EQ(createAndClose("prog.tmp"), 5);
-  EXPECT_EQ(deleteFile("PROG.TMP"), 5);
+  EXPECT_EQ(removeFile("PROG.TMP"), 5);
   EXPECT_EQ(renameFile("prog.tmp", "PROG.WRK"), 5);
   EXPECT_EQ(readFile("prog.tmp"), "listing");
   EXPECT_EQ(closeTextInput(input), 0);
   EXPECT_EQ(renameFile("prog.tmp", "PROG.WRK"), 0);
-  EXPECT_EQ(deleteFile("prog.wrk"), 0);
+  EXPECT_EQ(removeFile("prog.wrk"), 0);
 }
 
 TEST_F(PlatformFiles, NeverWritesAFileOfAProtectedName) {
@@ -653,7 +709,7 @@ TEST_F(PlatformFiles, NeverWritesAFileOfAProtectedName) {
   fs::create_directory("Sub");
   EXPECT_EQ(createAndClose("INSTR.SET"), 5);
   EXPECT_EQ(createAndClose("SUB\\Instr.Set"), 5);  // even where none exists yet
-  EXPECT_EQ(deleteFile("instr.SET"), 5);
+  EXPECT_EQ(removeFile("instr.SET"), 5);
   EXPECT_EQ(renameFile("INSTR.SET", "X"), 5);
   EXPECT_EQ(renameFile("OTHER.TXT", "SUB\\INSTR.SET"), 5);
   EXPECT_EQ(entries(), (Lines{"Sub", "instr.set", "other.txt"}));
