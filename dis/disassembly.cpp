@@ -214,9 +214,7 @@ FieldText operandText(const Disassembly& d, const Instruction& ins) {
   } else if (d.extended && ins.form.flow == Flow::BRANCH && ins.target >= 0) {
     // The extended language takes a branch's target as the address it is, not as
     // the low byte in the operand's page.
-    appendChar(text, '0');
-    appendChar(text, hexDigit((ins.target >> 8) & 15));
-    appendText(text, textView(hexByteText(ins.target & 0xFF)));
+    appendText(text, textView(addressToHex(ins.target)));
   } else {
     appendText(text, textView(twoHexDigits(ins.operand)));
   }

@@ -113,8 +113,9 @@ std::size_t listInstructionLine(const FieldList& fields, const EncodedInstructio
   if (!state.listingFileOpen) return 0;  // a line nobody writes is not built
   ListingLine line;
   char* p = putCodePart(line.text, code);
-  std::size_t operandColumn =
-      static_cast<std::size_t>(p - line.text) - (isEmpty(code.operand) ? 4 : 2);
+  // The operand is followed by two blanks, or four stand in its place.
+  std::size_t operandColumn = static_cast<std::size_t>(p - line.text) -
+                              (isEmpty(code.operand) ? 4u : 2u + code.operand.length);
   if (threeOrMoreFields) {
     p = putAligned(p, fields.field[1], 8);
     p = putAligned(p, fields.field[2], 8);
