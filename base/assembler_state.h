@@ -211,7 +211,7 @@ struct AssemblerState {
 
   FileName sourceFileName, errorFileName, workFileName, listingFileName;
   FileName labelFileName, hexDumpFileName, binaryFileName, objectFileName;
-  FixedText<MAX_LINE> instructionSetFileName;  // --instruction-set: that set and no other
+  FileName instructionSetFileName;  // --instruction-set: that set and no other
 
   bool workSwitch, errorSwitch, binarySwitch, labelSwitch, hexSwitch;
   bool errorFileOpen, listingFileOpen, includeActive;

@@ -1,6 +1,7 @@
 #include "cmdline/long_options.h"
 
 #include "base/diagnostics.h"
+#include "cmdline/file_names.h"
 #include "platform/process.h"
 
 bool isLongOption(std::string_view parameter) {
@@ -45,7 +46,7 @@ int takeLongOption(int index, const LongOption* options, std::size_t count) {
       continue;  // another name that begins with this one
     }
     if (rest.empty()) return 0;
-    setText(*option.value, rest);
+    storeFileName(*option.value, rest);  // refused when it would be cut
     if (option.flag != nullptr) *option.flag = true;
     return taken;
   }

@@ -13,7 +13,7 @@
 struct LongOption {
   std::string_view name;  // with its "--"
   bool* flag;             // set when the option is given; may be null for a value
-  FixedText<255>* value;  // an option that takes a value; null for a flag
+  FileName* value;        // an option that takes a file name; null for a flag
 };
 
 struct ProgramDescription {

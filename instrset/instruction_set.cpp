@@ -119,17 +119,17 @@ bool findOnPath(FileName& found) {
   return false;
 }
 
-// Beside the executable: a name that may be longer than the 80 characters of a DOS
-// name, so it is kept whole.
-bool findBesideProgram(FixedText<255>& found) {
+// Beside the executable; a place whose name would not fit is passed over.
+bool findBesideProgram(FileName& found) {
   std::string_view folder = executableFolder();
   if (folder.empty()) return false;
   const std::string_view places[] = {"", "../share/tavir/"};
   for (std::string_view place : places) {
-    FixedText<255> candidate = makeText<255>(folder);
+    if (folder.size() + place.size() + INSTRUCTION_SET_NAME.size() > MAX_FILE_NAME) continue;
+    FileName candidate = makeText<MAX_FILE_NAME>(folder);
     appendText(candidate, place);
     appendText(candidate, INSTRUCTION_SET_NAME);
-    if (candidate.length < 255 && fileExists(textView(candidate))) {
+    if (fileExists(textView(candidate))) {
       found = candidate;
       return true;
     }
@@ -143,26 +143,23 @@ void protectInstructionSet() { protectInputName(INSTRUCTION_SET_NAME); }
 
 // Quirk: the search matches entries of every attribute, so a folder named INSTR.SET
 // is found and then fails to open.
-bool findInstructionSet(FixedText<255>& name) {
-  FileName onPath{};
+bool findInstructionSet(FileName& name) {
   if (fileExists(INSTRUCTION_SET_NAME)) {
-    name = makeText<255>(INSTRUCTION_SET_NAME);
-  } else if (findOnPath(onPath)) {
-    name = makeText<255>(textView(onPath));
-  } else if (!findBesideProgram(name)) {
+    name = makeText<MAX_FILE_NAME>(INSTRUCTION_SET_NAME);
+  } else if (!findOnPath(name) && !findBesideProgram(name)) {
     return false;
   }
   return true;
 }
 
 void loadInstructionSet() {
-  FixedText<255> name = state.instructionSetFileName;  // --instruction-set names it
+  FileName name = state.instructionSetFileName;  // --instruction-set names it
   bool named = !isEmpty(name);
   // Found nowhere: the bare name is opened, so that the open reports the failure.
-  if (!named && !findInstructionSet(name)) name = makeText<255>(INSTRUCTION_SET_NAME);
+  if (!named && !findInstructionSet(name)) name = makeText<MAX_FILE_NAME>(INSTRUCTION_SET_NAME);
   TextInputFile file{};
   if (!reportFileError(openTextInput(file, textView(name)))) {
-    LineText line = makeText<MAX_LINE>("Instruction set file ");
+    FixedText<MAX_FILE_NAME + 32> line = makeText<MAX_FILE_NAME + 32>("Instruction set file ");
     appendText(line, named ? textView(name) : INSTRUCTION_SET_NAME);
     appendText(line, " not found.");
     screenLine(textView(line));

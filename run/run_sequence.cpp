@@ -66,7 +66,7 @@ int protectInputs() {
     protectInputFile(textView(cut));
     protectIncludedFiles();
   }
-  FixedText<255> setName = state.instructionSetFileName;  // --instruction-set names it
+  FileName setName = state.instructionSetFileName;  // --instruction-set names it
   if (!isEmpty(setName) || findInstructionSet(setName)) protectInputFile(textView(setName));
   return code;
 }

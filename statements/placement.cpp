@@ -3,6 +3,7 @@
 #include "base/diagnostics.h"
 #include "instrset/instruction_set.h"
 #include "statements/expressions.h"
+#include "statements/extended_expressions.h"
 
 namespace {
 
@@ -12,32 +13,16 @@ void reportAtLocation(std::string_view message, int location) {
   reportError(textView(text));
 }
 
-// The value of ORG's field: terms of hex digits or "$" (the location), joined by
-// "+" and "-"; -1 after a report.
+// The value of ORG's expression, every name in it known by now; -1 after a report.
 int originValue(const FieldText& written) {
-  std::string_view text = textView(written);
-  long value = 0;
-  int sign = 1;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    long term = 0;
-    if (text[i] == '$') {
-      term = state.locationCounter;
-      ++i;
-    } else if (isHexDigit(text[i])) {
-      for (std::size_t start = i; i < text.size() && isHexDigit(text[i]) && i - start < 6; ++i)
-        term = term * 16 + hexValue(text[i]);
-    } else {
-      break;
-    }
-    value += sign * term;
-    if (i == text.size()) return value < 0 ? EXTENDED_IMAGE_SIZE : value;
-    if (text[i] != '+' && text[i] != '-') break;
-    sign = text[i] == '-' ? -1 : 1;
-    ++i;
+  ExtendedValue value{};
+  if (!evaluateExtendedExpression(textView(written), statementContext(UnknownNames::REFUSE), value))
+    return -1;
+  if (value.value < 0 || value.value >= EXTENDED_IMAGE_SIZE) {
+    reportError("ORG address beyond 0FFF >>> ", textView(written));
+    return -1;
   }
-  reportError("Invalid ORG address >>> ", text);
-  return -1;
+  return value.value;
 }
 
 }  // namespace
@@ -69,10 +54,6 @@ void placeOrigin(const FieldText& written) {
   placement.selectedBank = 0;  // a routine does not run on across an ORG
   int value = originValue(written);
   if (value < 0) return;
-  if (value >= EXTENDED_IMAGE_SIZE) {
-    reportError("ORG address beyond 0FFF >>> ", textView(written));
-    return;
-  }
   state.locationCounter = static_cast<int16_t>(value);
   placement.overlapReported = false;
   if (placement.stored[value + 1]) {

@@ -346,7 +346,7 @@ int createOutput(int32_t& handle, std::string_view name, SlotKind kind) {
   // A signal removes the output from the moment it exists (platform/process.h).
   bool held = holdEndingSignalsToCreate(path);
   code = hostCreate(path, created);
-  if (held) markCreatedOutputAndRelease(path, code == 0);
+  if (held) markCreatedOutputAndRelease(name, path, code == 0);
   if (code != 0) return code;
   // Emptying a file keeps its identity; a new one is looked up.
   bool identified = existed || hostIdentity(path, identity);

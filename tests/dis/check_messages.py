@@ -53,6 +53,8 @@ CASES = [
      {"TWICE.HEX": ":0300100001020fdb\r\n:0100110002ec\r\n" + HEX}, 0, "", ["P.ASM"]),
     ("missing set", ["-s", "NO.SET", "CHASER.OBJ"], {}, 3,
      "cannot read instruction set NO.SET: File not found", []),
+    ("set name too long", ["-s", "S" * 4096, "CHASER.OBJ"], {}, 3,
+     "file name too long: " + "S" * 4096 + "\n", []),
     ("set without data", ["-s", "NODATA.SET", "CHASER.OBJ"],
      {"NODATA.SET": "NOP 00\r\nJMP $ 04 2\r\n"}, 3,
      "instruction set NODATA.SET declares no data statement (DB DATA) for the byte at 0002", []),

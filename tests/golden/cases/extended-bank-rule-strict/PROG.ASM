@@ -14,5 +14,5 @@ NEAR    CALL    NEAR            ; fine
 FAR     JMP     NEAR            ; bank 0 from bank 1: reported
         SEL     MB0
         JMP     NEAR            ; fine
-        ORG     FFE
+        ORG     0FFE
         CALL    FAR             ; the last two locations of a bank

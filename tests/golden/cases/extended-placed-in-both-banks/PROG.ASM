@@ -20,5 +20,5 @@ FAR     MOV     A,#FF
         JNZ     BACK
         JMP     MAIN            ; to bank 0: no error without --strict
 BACK    RET
-        ORG     FF0
+        ORG     0FF0
         DB      "END"

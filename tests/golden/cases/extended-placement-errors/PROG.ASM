@@ -12,7 +12,7 @@ LATE    NOP                     ; 012: still over it, said once
         NOP                     ; 014 is free again
         JMP     LATE
         ORG     1000            ; past 0FFF
-        ORG     FF0
+        ORG     0FF0
         ORG     $+E             ; 0FFE
         MOV     A,#7            ; 0FFE and 0FFF
         NOP                     ; past 0FFF
