@@ -77,3 +77,34 @@ constexpr bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' &
 
 // The value of a hex digit; `c` is one.
 constexpr int hexValue(char c) { return c <= '9' ? c - '0' : c - 'A' + 10; }
+
+// The value of a hex digit in either case, for the files that other tools write
+// (Intel HEX records, addresses on tavir-dis's command line); -1 for any other byte.
+constexpr int hexValueInAnyCase(char c) {
+  if (isHexDigit(c)) return hexValue(c);
+  return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+// The two digits of the low eight bits of `value`.
+inline FixedText<2> twoHexDigits(int value) {
+  FixedText<2> text{};
+  text.bytes[0] = hexDigit((value >> 4) & 15);
+  text.bytes[1] = hexDigit(value & 15);
+  text.length = 2;
+  return text;
+}
+
+// The four digits of the low sixteen bits of `value`.
+inline FixedText<4> fourHexDigits(int value) {
+  FixedText<4> text{};
+  text.bytes[0] = hexDigit((value >> 12) & 15);
+  text.bytes[1] = hexDigit((value >> 8) & 15);
+  text.bytes[2] = hexDigit((value >> 4) & 15);
+  text.bytes[3] = hexDigit(value & 15);
+  text.length = 4;
+  return text;
+}
+
+// An address of the code image as every listing and message shows it: "0" and three
+// digits.
+inline FixedText<4> addressToHex(int address) { return fourHexDigits(address & 0xFFF); }

@@ -76,22 +76,12 @@ int usageFault(std::string_view what, std::string_view text) {
   return DIS_USAGE;
 }
 
-FixedText<4> fourDigits(int value) {
-  FixedText<4> text{};
-  appendText(text, textView(hexByteText(value >> 8)));
-  appendText(text, textView(hexByteText(value & 0xFF)));
-  return text;
-}
-
 // An entry point: one to four hex digits, below the code image's end.
 bool readAddress(std::string_view text, int capacity, int& value) {
   value = 0;
   if (text.empty() || text.size() > 4) return false;
   for (char c : text) {
-    int digit = c >= '0' && c <= '9'   ? c - '0'
-                : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                       : -1;
+    int digit = hexValueInAnyCase(c);
     if (digit < 0) return false;
     value = value * 16 + digit;
   }
@@ -170,18 +160,18 @@ int readImage(const DisOptions& options, ProgramImage& image) {
       say("image ", options.imageName, ": line ", textView(number), " is no Intel HEX record");
       break;
     case ImageFault::BEYOND_IMAGE:
-      say("image ", options.imageName, ": data at ", textView(fourDigits(reading.location)),
+      say("image ", options.imageName, ": data at ", textView(fourHexDigits(reading.location)),
           " lies beyond the code image (0000 to ", lastLocation, ")");
       break;
     case ImageFault::TWO_VALUES: {
       FixedText<64> where = makeText<64>(": line ");
       appendDecimal(where, reading.line, 1);
       appendText(where, " gives location ");
-      appendText(where, textView(fourDigits(reading.location)));
+      appendText(where, textView(fourHexDigits(reading.location)));
       FixedText<64> values = makeText<64>(" the value ");
-      appendText(values, textView(hexByteText(reading.value)));
+      appendText(values, textView(twoHexDigits(reading.value)));
       appendText(values, ", which an earlier record gave as ");
-      appendText(values, textView(hexByteText(reading.earlier)));
+      appendText(values, textView(twoHexDigits(reading.earlier)));
       say("image ", options.imageName, textView(where), textView(values));
       break;
     }
@@ -223,7 +213,7 @@ int checkEntryPoints(const DisOptions& options, Disassembly& d) {
   for (int i = 0; i < options.entryCount; ++i) {
     int at = options.entryPoints[i];
     if (at >= d.image.length || !d.image.present[at]) {
-      say("entry point ", textView(fourDigits(at)), " lies outside the image");
+      say("entry point ", textView(fourHexDigits(at)), " lies outside the image");
       return DIS_USAGE;
     }
     d.entryPoints[d.entryCount++] = at;
@@ -286,7 +276,8 @@ int runDisassembler() {
   int firstData;
   if (!writeSource(d, SourceHeader{options.imageName, textView(setName)}, run.source, firstData)) {
     say("instruction set ", textView(setName),
-        " declares no data statement (DB DATA) for the byte at ", textView(fourDigits(firstData)));
+        " declares no data statement (DB DATA) for the byte at ",
+        textView(fourHexDigits(firstData)));
     return DIS_BAD_SET;
   }
   return writeOutput(options, setName);

@@ -201,13 +201,6 @@ FixedText<7> labelName(const Disassembly& d, int location) {
   return name;
 }
 
-FixedText<2> hexByteText(int value) {
-  FixedText<2> text{};
-  appendChar(text, hexDigit((value >> 4) & 15));
-  appendChar(text, hexDigit(value & 15));
-  return text;
-}
-
 FieldText operandText(const Disassembly& d, const Instruction& ins) {
   FieldText text{};
   OperandForm form = ins.form.operand;
@@ -219,7 +212,7 @@ FieldText operandText(const Disassembly& d, const Instruction& ins) {
   if (at >= 0 && d.labelled[at]) {
     appendText(text, textView(labelName(d, at)));
   } else {
-    appendText(text, textView(hexByteText(ins.operand)));
+    appendText(text, textView(twoHexDigits(ins.operand)));
   }
   return text;
 }

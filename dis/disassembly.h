@@ -7,6 +7,7 @@
 
 #include "base/assembler_state.h"
 #include "base/fixed_text.h"
+#include "base/number_text.h"
 #include "dis/opcode_map.h"
 #include "dis/program_image.h"
 
@@ -60,10 +61,8 @@ int labelLocationFor(const Disassembly& d, const Instruction& ins);
 // page 0).
 bool needsLabel(const Instruction& ins);
 
-// The label of a location, the two hex digits of a byte, and the operand an
-// instruction is written with.
+// The label of a location, and the operand an instruction is written with.
 FixedText<7> labelName(const Disassembly& d, int location);
-FixedText<2> hexByteText(int value);
 FieldText operandText(const Disassembly& d, const Instruction& ins);
 
 // Marks what control flow reaches from the vectors and the entry points.

@@ -1,15 +1,12 @@
 #include "dis/program_image.h"
 
+#include "base/number_text.h"
+
 namespace {
 
 bool isLineEnd(uint8_t c) { return c == '\r' || c == '\n'; }
 
-int recordDigit(uint8_t c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
+int recordDigit(uint8_t c) { return hexValueInAnyCase(static_cast<char>(c)); }
 
 // The byte written as two hex digits at `text`, or -1.
 int hexByte(const uint8_t* text) {

@@ -30,13 +30,6 @@ void appendShown(LineText& line, std::string_view text) {
   for (char c : text) appendChar(line, (charCode(c) < 32 || charCode(c) == 127) ? '?' : c);
 }
 
-FixedText<4> addressText(int location) {
-  FixedText<4> text{};
-  appendText(text, textView(hexByteText(location >> 8)));
-  appendText(text, textView(hexByteText(location & 0xFF)));
-  return text;
-}
-
 void commentLine(SourceText& source, std::string_view first, std::string_view shown) {
   LineText line{};
   appendText(line, first);
@@ -53,7 +46,7 @@ void writeHeader(const Disassembly& d, const SourceHeader& header, SourceText& s
       appendText(line, "Intel HEX, no data");
     } else {
       appendText(line, "Intel HEX, locations 0000 to ");
-      appendText(line, textView(addressText(d.image.length - 1)));
+      appendText(line, textView(fourHexDigits(d.image.length - 1)));
     }
   } else {
     appendText(line, "binary, ");
@@ -69,11 +62,11 @@ void writeHeader(const Disassembly& d, const SourceHeader& header, SourceText& s
     appendText(line, "; Code: what control flow reaches from");
     for (int vector : VECTORS) {
       appendChar(line, ' ');
-      appendText(line, textView(addressText(vector)));
+      appendText(line, textView(fourHexDigits(vector)));
     }
     for (int i = 0; i < d.entryCount; ++i) {
       appendChar(line, ' ');
-      appendText(line, textView(addressText(d.entryPoints[i])));
+      appendText(line, textView(fourHexDigits(d.entryPoints[i])));
     }
   }
   addLine(source, line);
@@ -96,7 +89,7 @@ void appendBytes(const Disassembly& d, int location, int count, LineText& line) 
   for (int i = 0; i < count; ++i) {
     appendChar(line, ' ');
     if (i == 0) appendChar(line, ' ');
-    appendText(line, textView(hexByteText(d.image.bytes[location + i])));
+    appendText(line, textView(twoHexDigits(d.image.bytes[location + i])));
   }
 }
 
@@ -112,12 +105,12 @@ void writeInstruction(const Disassembly& d, int location, SourceText& source) {
   }
   padTo(line, COMMENT_COLUMN);
   appendText(line, "; ");
-  appendText(line, textView(addressText(location)));
+  appendText(line, textView(fourHexDigits(location)));
   appendBytes(d, location, ins.form.length, line);
   // A target outside the image has its label at the same bits in the first half.
   if (ins.target >= 0 && labelLocationFor(d, ins) != ins.target) {
     appendText(line, "  to ");
-    appendText(line, textView(addressText(ins.target)));
+    appendText(line, textView(fourHexDigits(ins.target)));
   }
   addLine(source, line);
 }
@@ -141,7 +134,7 @@ void writeDataNote(const Disassembly& d, int location, SourceText& source) {
   Instruction ins = decodeAt(d, location);
   LineText line{};
   appendText(line, "; ");
-  appendText(line, textView(addressText(location)));
+  appendText(line, textView(fourHexDigits(location)));
   appendText(line, "  ");
   appendText(line, mnemonicOf(d.map, ins.opcode));
   if (ins.form.operand == OperandForm::FIXED || ins.form.operand == OperandForm::IMMEDIATE) {
@@ -150,9 +143,9 @@ void writeDataNote(const Disassembly& d, int location, SourceText& source) {
   }
   if (ins.target >= 0) {
     if (ins.form.operand != OperandForm::IMMEDIATE) appendChar(line, ' ');
-    appendText(line, textView(addressText(ins.target)));
+    appendText(line, textView(fourHexDigits(ins.target)));
   } else if (ins.form.operand == OperandForm::IMMEDIATE) {
-    appendText(line, textView(hexByteText(ins.operand)));
+    appendText(line, textView(twoHexDigits(ins.operand)));
   }
   appendText(line, " is written as data: ");
   appendText(line, reasonText(d, d.asData[location]));
@@ -179,11 +172,11 @@ int writeData(const Disassembly& d, int location, int noteEnd, const bool* gap,
   padTo(line, OPERAND_COLUMN);
   for (int i = 0; i < count; ++i) {
     if (i > 0) appendChar(line, ',');
-    appendText(line, textView(hexByteText(d.image.bytes[location + i])));
+    appendText(line, textView(twoHexDigits(d.image.bytes[location + i])));
   }
   padTo(line, COMMENT_COLUMN);
   appendText(line, "; ");
-  appendText(line, textView(addressText(location)));
+  appendText(line, textView(fourHexDigits(location)));
   if (!present) {
     appendText(line, "  not in the image");
   } else {
@@ -233,7 +226,7 @@ void writeOrigin(int location, SourceText& source) {
   padTo(line, MNEMONIC_COLUMN);
   appendText(line, "ORG");
   padTo(line, OPERAND_COLUMN);
-  appendText(line, textView(addressText(location)));
+  appendText(line, textView(fourHexDigits(location)));
   addLine(source, line);
 }
 

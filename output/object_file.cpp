@@ -15,14 +15,6 @@ constexpr int RECORD_BYTES = 16;
 
 int targetOf(int symbol) { return std::abs(static_cast<int>(state.symbolTable[symbol].value)); }
 
-CodeCell twoDigits(int value) {
-  CodeCell cell{};
-  cell.bytes[0] = hexDigit((value / 16) & 15);
-  cell.bytes[1] = hexDigit(value % 16);
-  cell.length = 2;
-  return cell;
-}
-
 void reportAtAddress(std::string_view before, int address, std::string_view after) {
   FixedText<80> message = makeText<80>(before);
   appendText(message, textView(addressToHex(address)));
@@ -70,14 +62,14 @@ void resolveReference(CodeCell& text, int location) {
   // A constant (of 0: any other is digits by now) is data, in no page.
   if (!isConstant(state.symbolTable[symbol]) && target / 256 != location / 256)
     reportAtAddress("Conditional jump at ", location - 1, " cannot reach destination");
-  text = twoDigits(target % 256);
+  text = twoHexDigits(target % 256);
 }
 
 // A data byte is written as it stands; a label item gives the label's low byte,
 // wherever the label lies.
 void resolveDataReference(CodeCell& text) {
   int symbol = referencedSymbol(text);
-  if (symbol != 0) text = twoDigits(targetOf(symbol) % 256);
+  if (symbol != 0) text = twoHexDigits(targetOf(symbol) % 256);
 }
 
 // A record and its hex-dump line are built in place and written with one call each.
@@ -232,14 +224,14 @@ void putIntoImage(int address, const uint8_t* values, int count) {
 // Built into each caller, so that the usual record of 16 is made with its count known.
 [[gnu::always_inline]] inline void writeRecord(int count, int cells, bool piecewise) {
   int address = state.outputAddress;
-  RecordLines lines;
+  RecordLines lines{};  // cleared, so that no piece is ever read before it is put
   char* object = lines.object;
   char* hexDump = lines.hexDump;
   HandedOver handed{lines.object, lines.hexDump};
   HandedOver* pieces = piecewise ? &handed : nullptr;
   FixedText<4> where = addressToHex(address);
   *object++ = ':';
-  object = putCell(object, twoDigits(count));
+  object = putCell(object, twoHexDigits(count));
   object = putText(putText(object, textView(where)), "00");
   if (pieces != nullptr) handOver(handed, object, hexDump);
   int sum = address + address / 256 + count;
@@ -253,7 +245,7 @@ void putIntoImage(int address, const uint8_t* values, int count) {
   if (state.binarySwitch) putIntoImage(address, values, count);
   int checksum = 256 - sum % 256;
   if (checksum == 256) checksum = 0;
-  object = putCell(object, twoDigits(checksum));
+  object = putCell(object, twoHexDigits(checksum));
   state.outputAddress = static_cast<int16_t>(state.outputAddress + count);
   if (state.hexDumpFileOpen) writeFileLine(state.hexDumpFile, builtText(handed.hexDump, hexDump));
   writeFileLine(state.objectFile, builtText(handed.object, object));
@@ -342,6 +334,6 @@ void patchJumpOpcode(CodeCell& opcode, CodeCell& nextCell) {
   int target = targetOf(symbol);
   int page = (target / 256) % 8;
   int value = page * 32 + (textView(opcode) == "04" ? 4 : 20);
-  opcode = twoDigits(value);
-  nextCell = twoDigits(target % 256);
+  opcode = twoHexDigits(value);
+  nextCell = twoHexDigits(target % 256);
 }

@@ -18,8 +18,7 @@
 namespace {
 
 constexpr std::size_t NONE = std::string_view::npos;
-constexpr std::size_t COMMENT_LENGTH = 100;  // the ";" included, as on every listing line
-constexpr int FIRST_LINE_BYTES = 2;          // the code column of an instruction line
+constexpr int FIRST_LINE_BYTES = 2;  // the code column of an instruction line
 constexpr int CONTINUATION_BYTES = 4;
 
 // A line of 255 characters holds fewer bytes than characters.
@@ -151,7 +150,8 @@ DataItems readItems(std::string_view raw, std::size_t start) {
   return items;
 }
 
-char* putAligned(char* p, const FieldText& field, int width) {
+// Right-aligned in `width` columns, only the field's own bytes moved.
+char* putRightAligned(char* p, const FieldText& field, int width) {
   for (int pad = width - field.length; pad > 0; --pad) *p++ = ' ';
   return putText(p, textView(field));
 }
@@ -192,12 +192,12 @@ void listDataStatement(const FieldList& fields, bool labelled, std::string_view 
   p = putCells(p, shown, 0, FIRST_LINE_BYTES);
   while (p < code + 2 * FIRST_LINE_BYTES + 2) *p++ = ' ';
   if (labelled) {
-    p = putAligned(p, fields.field[1], 8);
+    p = putRightAligned(p, fields.field[1], 8);
   } else {
     std::memset(p, ' ', 8);
     p += 8;
   }
-  p = putAligned(p, fields.field[labelled ? 2 : 1], 8);
+  p = putRightAligned(p, fields.field[labelled ? 2 : 1], 8);
   std::string_view written =
       withoutTrailingBlanks(raw.substr(items.start, items.end - items.start));
   if (!written.empty()) p = putText(putText(p, " "), written);

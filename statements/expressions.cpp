@@ -99,27 +99,8 @@ FieldText nextToken(FieldText& text) {
 }
 
 CodeCell byteToHex(int value) {
-  int high = value / 16;
-  int low = value - 16 * high;
-  if (high > 15) {
-    reportError("Hex Overflow in expression");
-    high &= 15;
-  }
-  CodeCell cell{};
-  cell.bytes[0] = hexDigit(high);
-  cell.bytes[1] = hexDigit(low);
-  cell.length = 2;
-  return cell;
-}
-
-FixedText<4> addressToHex(int address) {
-  FixedText<4> text{};
-  text.bytes[0] = '0';
-  text.bytes[1] = hexDigit((address / 256) & 15);
-  text.bytes[2] = hexDigit((address % 256) / 16);
-  text.bytes[3] = hexDigit(address % 16);
-  text.length = 4;
-  return text;
+  if (value / 16 > 15) reportError("Hex Overflow in expression");
+  return twoHexDigits(value);
 }
 
 FieldText evaluateExpression(std::string_view expression) {

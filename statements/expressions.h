@@ -11,8 +11,7 @@ int hexConstantValue(std::string_view text);  // one or two digits; 0 for anythi
 // The leading run of token characters ("0"-"9", "A"-"Z") or of other characters,
 // removed from the front of `text`.
 FieldText nextToken(FieldText& text);
-CodeCell byteToHex(int value);           // value 0 or more; the low eight bits
-FixedText<4> addressToHex(int address);  // "0" and three digits
+CodeCell byteToHex(int value);  // value 0 or more; the low eight bits
 // The code-cell text of an operand: empty, a one- or two-character term as written,
 // two hex digits, or a label reference.
 FieldText evaluateExpression(std::string_view expression);

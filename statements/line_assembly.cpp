@@ -19,9 +19,6 @@
 
 namespace {
 
-// Quirk: a listing line keeps only the first 100 characters of a comment.
-constexpr std::size_t COMMENT_LENGTH = 100;  // the ";" included
-
 struct SourceLine {
   std::string_view raw;      // as read, not upper-cased
   std::string_view comment;  // from the first ";", at most 100 characters; or empty

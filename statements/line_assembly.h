@@ -6,6 +6,10 @@
 #include "base/checked_files.h"
 #include "base/fixed_text.h"
 
+// Quirk: a listing line keeps only the first 100 characters of a comment, the ";"
+// included.
+constexpr std::size_t COMMENT_LENGTH = 100;
+
 // Every line of the temporary listing is written through here, and counted, so that
 // the work file knows each data line by its number.
 inline void listLine(std::string_view text) {
