@@ -37,5 +37,6 @@ ExitHandler installExitHandler(ExitHandler handler);
 // declared kept, and ends the process with the signal's own status. A file is removed
 // only while its name still leads to the plain file that the run created: a device, a
 // FIFO or a link named as an output, or another file put in its place, stays.
-// The output of this name is whole (or gone): a signal leaves it.
+// The output created by this name (spelt as it was at its create) is whole, or gone:
+// a signal leaves it.
 void keepOnSignal(std::string_view name);

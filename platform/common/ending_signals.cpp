@@ -19,6 +19,8 @@ struct MarkedFile {
   std::atomic<int> armed;
   FileIdentity identity;
   char path[MARKED_PATH_CAPACITY];
+  // The name that the run created it by, for keepOnSignal: looked up without the host.
+  char name[MARKED_PATH_CAPACITY];
 };
 
 MarkedFile markedFiles[MARKED_FILES];
@@ -29,10 +31,16 @@ bool samePath(const MarkedFile& marked, const std::string& path) {
   return std::strcmp(marked.path, path.c_str()) == 0;
 }
 
-// Marks the plain file just created at `path`.
-void markCreatedOutput(const std::string& path) {
+bool sameName(const MarkedFile& marked, std::string_view name) {
+  return name.size() < MARKED_PATH_CAPACITY && marked.name[name.size()] == '\0' &&
+         std::memcmp(marked.name, name.data(), name.size()) == 0;
+}
+
+// Marks the plain file just created at `path` by `name`.
+void markCreatedOutput(std::string_view name, const std::string& path) {
   // A name too long for the table is not marked: a signal leaves that file.
-  if (path.empty() || path.size() >= MARKED_PATH_CAPACITY) return;
+  if (path.empty() || path.size() >= MARKED_PATH_CAPACITY || name.size() >= MARKED_PATH_CAPACITY)
+    return;
   FileIdentity identity{};
   if (!hostPlainFileIdentity(path.c_str(), identity)) return;
   MarkedFile* free = nullptr;
@@ -47,6 +55,8 @@ void markCreatedOutput(const std::string& path) {
   if (free == nullptr) return;  // never with the outputs of one run
   free->armed.store(0);
   std::memcpy(free->path, path.c_str(), path.size() + 1);
+  std::memcpy(free->name, name.data(), name.size());
+  free->name[name.size()] = '\0';
   free->identity = identity;
   free->armed.store(1);
 }
@@ -61,15 +71,14 @@ bool holdEndingSignalsToCreate(const std::string& path) {
   return true;
 }
 
-void markCreatedOutputAndRelease(const std::string& path, bool created) {
-  if (created) markCreatedOutput(path);
+void markCreatedOutputAndRelease(std::string_view name, const std::string& path, bool created) {
+  if (created) markCreatedOutput(name, path);
   releaseEndingSignals();
 }
 
 void keepOnSignal(std::string_view name) {
-  std::string path = hostPath(name);
   for (MarkedFile& marked : markedFiles)
-    if (marked.armed.load() == 1 && samePath(marked, path)) marked.armed.store(0);
+    if (marked.armed.load() == 1 && sameName(marked, name)) marked.armed.store(0);
 }
 
 void removeMarkedFiles() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/common/host_files.h"
 
@@ -19,8 +20,8 @@ void catchEndingSignals(void (*restoreConsole)() = nullptr);
 // create (which may wait for a reader) is not held.
 bool holdEndingSignalsToCreate(const std::string& path);
 // After that create: marks the output, when it was created as a plain file, for
-// removal by a signal until it is declared kept; then lets the signals come.
-void markCreatedOutputAndRelease(const std::string& path, bool created);
+// removal by a signal until it is declared kept by `name`; then lets the signals come.
+void markCreatedOutputAndRelease(std::string_view name, const std::string& path, bool created);
 
 // Removes every marked output that is still the plain file that was created. Safe in
 // a signal handler.

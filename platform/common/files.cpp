@@ -346,7 +346,7 @@ int createOutput(int32_t& handle, std::string_view name, SlotKind kind) {
   // A signal removes the output from the moment it exists (platform/process.h).
   bool held = holdEndingSignalsToCreate(path);
   code = hostCreate(path, created);
-  if (held) markCreatedOutputAndRelease(path, code == 0);
+  if (held) markCreatedOutputAndRelease(name, path, code == 0);
   if (code != 0) return code;
   // Emptying a file keeps its identity; a new one is looked up.
   bool identified = existed || hostIdentity(path, identity);
@@ -592,6 +592,12 @@ void removeIfUnfinished(std::string_view name) {
 void removeUnfinishedFiles() {
   for (OutputRecord& record : outputRecords)
     if (record.used && record.unfinished) removeRecordedOutput(record);
+}
+
+bool namesReachOneFile(std::string_view a, std::string_view b) {
+  FileIdentity first, second;
+  return hostIdentity(hostPath(a), first) && hostIdentity(hostPath(b), second) &&
+         sameFile(first, second);
 }
 
 bool reachesFileWithBytes(std::string_view name) {

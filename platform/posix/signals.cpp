@@ -17,12 +17,14 @@ constexpr int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 
 void (*restoreConsoleAtSignal)() = nullptr;
 
-sigset_t endingSignalSet() {
+sigset_t makeEndingSignalSet() {
   sigset_t set;
   sigemptyset(&set);
   for (int signalNumber : ENDING_SIGNALS) sigaddset(&set, signalNumber);
   return set;
 }
+
+const sigset_t endingSignalSet = makeEndingSignalSet();
 bool caught = false;
 
 // The terminal and the run's unfinished files first, then the signal's usual action,
@@ -48,7 +50,7 @@ void catchEndingSignals(void (*restoreConsole)()) {
   std::memset(&action, 0, sizeof action);
   action.sa_handler = endBySignal;
   // While the handler runs, the other ending signals wait.
-  action.sa_mask = endingSignalSet();
+  action.sa_mask = endingSignalSet;
   for (int signalNumber : ENDING_SIGNALS) {
     struct sigaction before;
     // A signal ignored from the start (nohup, a background job) stays ignored.
@@ -57,16 +59,10 @@ void catchEndingSignals(void (*restoreConsole)()) {
   }
 }
 
-void holdEndingSignals() {
-  sigset_t set = endingSignalSet();
-  sigprocmask(SIG_BLOCK, &set, nullptr);
-}
+void holdEndingSignals() { sigprocmask(SIG_BLOCK, &endingSignalSet, nullptr); }
 
 // A signal that came while they were held is handled here.
-void releaseEndingSignals() {
-  sigset_t set = endingSignalSet();
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-}
+void releaseEndingSignals() { sigprocmask(SIG_UNBLOCK, &endingSignalSet, nullptr); }
 
 bool hostNoEntry(const char* path) {
   struct stat info;
