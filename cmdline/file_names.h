@@ -17,4 +17,4 @@ void storeFileName(FileName& field, std::string_view typed);
 // Ends the run before any file is made, with a message that names the name whole
 // (`name` followed by `extension`): no name is ever taken for another file.
 [[noreturn]] void refuseFileName(std::string_view reason, std::string_view name,
-                                 std::string_view extension = {});
+                                 std::string_view extension = "");

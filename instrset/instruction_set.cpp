@@ -177,8 +177,8 @@ void loadInstructionSet() {
 SetReading readInstructionSet(TextInputFile& file) {
   SetReading reading{0, false};
   state.instructionCount = 0;
+  LineText line{};  // cleared once: a line's bytes past its length are never read
   for (;;) {
-    LineText line{};
     std::size_t length = 0;
     bool atEnd = false;
     reading.code = readTextLineUnlessAtEnd(file, line.bytes, MAX_LINE, length, atEnd);

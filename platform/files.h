@@ -125,6 +125,9 @@ void removeIfUnfinished(std::string_view name);
 // records' fixed texts, so that a signal handler may call it.
 void removeUnfinishedFiles();
 
+// True when both names lead to one existing file, however each is spelt. (For names
+// that are not yet outputs of the run: sharesFile answers for those.)
+bool namesReachOneFile(std::string_view a, std::string_view b);
 // True when the name reaches a plain file that holds at least one byte: one that an
 // output of that name would empty.
 bool reachesFileWithBytes(std::string_view name);

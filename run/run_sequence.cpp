@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "statements/line_assembly.h"
+#include "statements/listing.h"
 
 namespace {
 
@@ -25,13 +26,17 @@ void endIncludeFile() {
   if (state.listingFileOpen) listLine(">>>End of include file.");
 }
 
-// The directive word counts only in field 1, as classifyStatement has it.
+// The directive word counts only in field 1, as classifyStatement has it. An include
+// of the temporary listing is no input: the listing is the run's own, and the include
+// is refused when it is met.
 void protectIfIncluded(std::string_view text, void*) {
   LineText line = makeText<MAX_LINE>(text);
   LexedLine lexed;
   lexSourceLine(line, lexed);
-  if (textView(lexed.fields.field[1]) == "INCLUDE")
-    protectInputFile(textView(lexed.fields.field[2]));
+  if (textView(lexed.fields.field[1]) != "INCLUDE") return;
+  std::string_view name = textView(lexed.fields.field[2]);
+  if (state.workSwitch && namesReachOneFile(name, textView(state.listingFileName))) return;
+  protectInputFile(name);
 }
 
 // The first phase's outputs are created before the first line is read. When one would

@@ -594,6 +594,12 @@ void removeUnfinishedFiles() {
     if (record.used && record.unfinished) removeRecordedOutput(record);
 }
 
+bool namesReachOneFile(std::string_view a, std::string_view b) {
+  FileIdentity first, second;
+  return hostIdentity(hostPath(a), first) && hostIdentity(hostPath(b), second) &&
+         sameFile(first, second);
+}
+
 bool reachesFileWithBytes(std::string_view name) {
   return !name.empty() && hostHoldsBytes(hostPath(name));
 }

@@ -1,0 +1,3 @@
+; the source includes the file that -e names, in another case
+ NOP
+ INCLUDE I.INC

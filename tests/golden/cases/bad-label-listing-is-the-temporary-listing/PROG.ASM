@@ -1,0 +1,3 @@
+; the label listing may not take the temporary listing's file
+START NOP
+ JMP START

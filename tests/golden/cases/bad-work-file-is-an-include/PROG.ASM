@@ -1,0 +1,3 @@
+; the source includes the file that -w names
+ NOP
+ INCLUDE I.INC
