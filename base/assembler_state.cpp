@@ -2,9 +2,6 @@
 
 #include <cstring>
 
-#include "base/run_control.h"
-#include "platform/console.h"
-
 AssemblerState state;
 
 void resetSourcePlaces(SourcePlaces& places) {
@@ -42,36 +39,4 @@ void resetCodePlacement(CodePlacement& placement) {
   placement.highestStored = -1;
   placement.selectedBank = 0;
   placement.overlapReported = placement.overlapPending = false;
-}
-
-void initialiseState() {
-  resetConsoleBookkeeping(state.console);
-  setUpConsole();
-  resetExitRoad(state.exitRoad);
-  installCloseOnExit();
-  state.errorCount = 0;
-  state.symbolCount = 0;
-  state.symbolIndex = SymbolIndex{};
-  state.locationCounter = 0;
-  state.lineCounter = 0;
-  state.instructionCount = 0;
-  state.originAddress = 0;
-  FileName* names[] = {&state.sourceFileName,  &state.errorFileName, &state.workFileName,
-                       &state.listingFileName, &state.labelFileName, &state.hexDumpFileName,
-                       &state.binaryFileName,  &state.objectFileName};
-  for (FileName* name : names) clearText(*name);
-  clearText(state.instructionSetFileName);
-  state.includeActive = state.listingFileOpen = state.errorFileOpen = false;
-  state.labelFileOpen = state.hexDumpFileOpen = state.binaryFileOpen = false;
-  state.workSwitch = state.errorSwitch = state.binarySwitch = false;
-  state.labelSwitch = state.hexSwitch = false;
-  state.codeImageOverflowReported = false;
-  state.strictSwitch = state.gnuErrorsSwitch = state.extendedSwitch = false;
-  resetDataCells(state.data);
-  resetListingLines(state.listing);
-  resetSourcePlaces(state.places);
-  resetSymbolHistories(state.symbolHistories);
-  resetEnvironmentCursor(state.environment);
-  clearExtendedState(state.extended);
-  resetCodePlacement(state.placement);
 }

@@ -123,8 +123,8 @@ struct SymbolHistory {
 };
 
 // The sub-records below each hold one concern's bookkeeping and have a reset of their
-// own, which initialiseState calls. A table that a counter or a flag makes valid (the
-// places of cells, the histories of symbols) is written before it is read and is not
+// own, which initialiseState (base/run_control.h) calls. A table that a counter or a flag makes
+// valid (the places of cells, the histories of symbols) is written before it is read and is not
 // cleared, as the three tables are not.
 
 // Where statements stand, for the reports on standard error (--gnu-errors): the line
@@ -246,8 +246,3 @@ struct AssemblerState {
 };
 
 extern AssemblerState state;  // the one record of the process
-
-// Start values of a run: console set up, closeOnExit installed, counters 0, names
-// empty, flags false, indexes empty, every sub-record reset. The tables are left
-// alone: the counters say what is valid.
-void initialiseState();

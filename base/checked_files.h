@@ -7,6 +7,7 @@
 #include "base/assembler_state.h"
 #include "base/diagnostics.h"
 #include "base/fixed_text.h"
+#include "base/unfinished_outputs.h"
 #include "platform/files.h"
 
 // Opens a text file for reading under its name cut to 80 characters; a failure is
@@ -36,28 +37,3 @@ inline void writeFileLineAfterBlanks(TextOutputFile& file, std::size_t blanks,
 void writeFileLines(TextOutputFile& file, std::string_view lines);
 // A directory search over entries of every attribute, folders included.
 bool fileExists(std::string_view name);
-
-// The outputs that a run may leave unfinished. Each is marked when it has been created
-// and cleared once it is whole (closed, or for the temporary listing, gone); a run
-// that ends with one still marked removes it, so that no truncated object file, hex
-// dump, image, listing or temporary listing is left looking valid. The error listing
-// is a report, not an output: it keeps what was written to it.
-enum UnfinishedOutput : uint8_t {
-  TEMPORARY_LISTING = 1,
-  WORK_FILE = 2,
-  LABEL_LISTING = 4,
-  OBJECT_FILE = 8,
-  HEX_DUMP = 16,
-  BINARY_IMAGE = 32,
-};
-// The file layer keeps the list (platform/files.h: markUnfinished), with each
-// output's host path; the bits here say which handles to close.
-void outputStarted(UnfinishedOutput output);
-// From here on a signal leaves the output, too.
-void outputFinished(UnfinishedOutput output);
-// Removes the one output, if still marked (a failure to remove it changes nothing):
-// only a plain file, and never one that is the error listing's file as well.
-void removeUnfinishedOutput(UnfinishedOutput output);
-// Closes the handles of the unfinished outputs and removes them all: the run is
-// ending, so a close that fails changes nothing either.
-void removeUnfinishedOutputs();

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "base/assembler_state.h"
-#include "base/checked_files.h"
+#include "base/unfinished_outputs.h"
 #include "base/number_text.h"
 #include "base/source_places.h"
 #include "platform/byte_scan.h"

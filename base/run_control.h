@@ -14,6 +14,10 @@ inline void checkAbortKey() {
 // Closes the open files, leaves the temporary listing under the work file's name
 // (with -W) and ends the process.
 [[noreturn]] void abortAssembly();
+// Start values of a run: console set up, closeOnExit installed, counters 0, names
+// empty, flags false, indexes empty, every sub-record of the state reset. The tables
+// are left alone: the counters say what is valid.
+void initialiseState();
 // Runs when the process ends other than through abortAssembly.
 void closeOnExit();
 void installCloseOnExit();

@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "statements/line_assembly.h"
+#include "statements/listing.h"
 
 namespace {
 

@@ -9,9 +9,11 @@
 #include "base/run_control.h"
 #include "base/source_places.h"
 #include "instrset/field_splitter.h"
+#include "statements/code_image.h"
 #include "statements/data_statement.h"
 #include "statements/encoding.h"
 #include "statements/expressions.h"
+#include "statements/listing.h"
 #include "statements/placement.h"
 #include "statements/statement.h"
 #include "statements/strict_checks.h"
@@ -240,22 +242,6 @@ void instructionLine(FieldList& fields, const Statement& statement, const Source
 }
 
 }  // namespace
-
-// Cells past the end of the code image are never written: the statement that does
-// not fit is dropped, and the first such statement is reported. Under --extended the
-// image holds 000 to FFF, and a statement over stored bytes is refused too.
-bool roomInCodeImage(int cells) {
-  if (!state.extendedSwitch) {
-    if (state.locationCounter + cells <= CODE_IMAGE_SIZE) return true;
-  } else if (state.locationCounter + cells <= EXTENDED_IMAGE_SIZE) {
-    return claimPlacedCells(cells);
-  }
-  if (!state.codeImageOverflowReported) {
-    state.codeImageOverflowReported = true;
-    reportError("Program too large for code image");
-  }
-  return false;
-}
 
 // Most lines without code are comments: they take the short way.
 void assembleLine(const LineText& line) {

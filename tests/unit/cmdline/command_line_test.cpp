@@ -9,6 +9,7 @@
 
 #include "platform/files.h"
 #include "platform/process.h"
+#include "base/run_control.h"
 #include "tests/support/state_fixture.h"
 #include "tests/support/temporary_folder.h"
 
