@@ -185,8 +185,8 @@ void checkOperands(Disassembly& d) {
     Instruction ins = decodeAt(d, location);
     if (ins.form.operand != OperandForm::ADDRESS) continue;
     FieldText operand = operandText(d, ins);
-    InstructionMatch match =
-        matchOperand(findMnemonic(makeText<FIELD_LENGTH>(mnemonicOf(d.map, ins.opcode))), operand);
+    InstructionMatch match = matchOperand(
+        findMnemonic(makeText<FIELD_LENGTH>(opcodeMnemonic(d.map, ins.opcode))), operand);
     if (!match.found || match.index != ins.form.entry) writeAsData(d, location, AsData::OPERAND);
   }
 }
@@ -206,7 +206,7 @@ FieldText operandText(const Disassembly& d, const Instruction& ins) {
   OperandForm form = ins.form.operand;
   if (form == OperandForm::NONE) return text;
   if (form == OperandForm::FIXED || form == OperandForm::IMMEDIATE)
-    setText(text, patternOf(d.map, ins.opcode));
+    setText(text, opcodePattern(d.map, ins.opcode));
   if (form == OperandForm::FIXED) return text;
   int at = ins.target >= 0 ? labelLocationFor(d, ins) : -1;
   if (at >= 0 && d.labelled[at]) {
