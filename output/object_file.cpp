@@ -172,7 +172,8 @@ void resolveCell(CodeCell& text, int location) {
 // then each byte into the record and then into the hex dump, the hex dump's line
 // end, the checksum), so that an error report made on the way lands after the
 // pieces before it. Otherwise the whole lines go over at the end, which leaves the
-// same bytes in files of their own.
+// same bytes in files of their own: handing over the pieces always would cost the
+// benchmark's full program about an eighth more instructions.
 struct HandedOver {
   const char* object;
   const char* hexDump;
