@@ -22,8 +22,8 @@ constexpr int SELECTION_SHIFT = 16;
 
 // SEL MB0 and SEL MB1 choose the bank of the JMPs and CALLs after them.
 uint8_t selectionAfter(const Disassembly& d, const Instruction& ins, uint8_t selected) {
-  if (mnemonicOf(d.map, ins.opcode) != "SEL") return selected;
-  std::string_view pattern = patternOf(d.map, ins.opcode);
+  if (opcodeMnemonic(d.map, ins.opcode) != "SEL") return selected;
+  std::string_view pattern = opcodePattern(d.map, ins.opcode);
   return pattern == "MB0" ? 1 : pattern == "MB1" ? 2 : selected;
 }
 
