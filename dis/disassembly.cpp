@@ -224,6 +224,10 @@ FieldText operandText(const Disassembly& d, const Instruction& ins) {
   int at = ins.target >= 0 ? labelLocationFor(d, ins) : -1;
   if (at >= 0 && d.labelled[at]) {
     appendText(text, textView(labelName(d, at)));
+  } else if (d.extended && ins.form.flow == Flow::BRANCH && ins.target >= 0) {
+    // The extended language takes a branch's target as the address it is, not as
+    // the low byte in the operand's page.
+    appendText(text, textView(addressToHex(ins.target)));
   } else {
     appendText(text, textView(twoHexDigits(ins.operand)));
   }

@@ -6,6 +6,7 @@
 #include "base/checked_files.h"
 #include "base/diagnostics.h"
 #include "statements/expressions.h"
+#include "statements/extended_statement.h"
 #include "statements/placement.h"
 #include "statements/symbol_table.h"
 
@@ -143,10 +144,8 @@ void checkBankReached(uint8_t role, int location, int target) {
     return;
   }
   if ((role & CALL_CELL) != 0) checkCallPlacement(location);
-  CodeCell& operand = state.codeImage[location + 2];
-  int symbol = referencedSymbol(operand);
-  if (symbol != 0 && state.strictSwitch) checkBankReached(role, location, targetOf(symbol));
-  patchJumpOpcode(text, operand);
+  // The target's page bits are in the opcode by now, and the target is kept.
+  if (state.strictSwitch) checkBankReached(role, location, longTargetOf(location + 1));
 }
 
 // A cell that may be a jump, a call or a label reference: checked, patched and
