@@ -19,8 +19,8 @@ std::string describe(const OpcodeMap& map, int opcode) {
   if (f.entry == 0) return "-";
   static const char* const FORMS[] = {"none", "fixed", "immediate", "address", "page"};
   static const char* const FLOWS[] = {"next", "jump", "call", "branch", "end"};
-  return std::string(mnemonicOf(map, opcode)) + "|" + std::string(patternOf(map, opcode)) + "|" +
-         FORMS[static_cast<int>(f.operand)] + " " + std::to_string(f.length) + " " +
+  return std::string(opcodeMnemonic(map, opcode)) + "|" + std::string(opcodePattern(map, opcode)) +
+         "|" + FORMS[static_cast<int>(f.operand)] + " " + std::to_string(f.length) + " " +
          FLOWS[static_cast<int>(f.flow)];
 }
 
