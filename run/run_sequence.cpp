@@ -76,7 +76,8 @@ int protectInputs() {
 // ends; but a device, FIFO or link of the work file's name is left as it is.
 void createTemporaryListing() {
   int code = 0;
-  if (fileExists(textView(state.workFileName))) code = removeFile(textView(state.workFileName));
+  if (directoryEntryExists(textView(state.workFileName)))
+    code = removeFile(textView(state.workFileName));
   int created = createTextOutput(state.listingFile, textView(state.listingFileName));
   if (created != 0)
     code = created;
@@ -112,11 +113,11 @@ void assembleSource() {
   checkAbortKey();
   for (;;) {
     if (state.includeActive) {
-      if (!readLineUnlessAtEnd(state.includeFile, line)) {
+      if (!readFileLine(state.includeFile, line)) {
         endIncludeFile();
         continue;
       }
-    } else if (!readLineUnlessAtEnd(state.sourceFile, line)) {
+    } else if (!readFileLine(state.sourceFile, line)) {
       break;
     }
     countPhysicalLine(state.includeActive);
