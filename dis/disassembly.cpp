@@ -17,16 +17,29 @@ bool inImage(const Disassembly& d, int location) {
 
 // ---- tracing ----
 
-void traceFrom(Disassembly& d, int start, int* pending, int& pendingCount) {
-  int location = start;
+// A pending start: its location, and the bank selection on the way there.
+constexpr int SELECTION_SHIFT = 16;
+
+// SEL MB0 and SEL MB1 choose the bank of the JMPs and CALLs after them.
+uint8_t selectionAfter(const Disassembly& d, const Instruction& ins, uint8_t selected) {
+  if (opcodeMnemonic(d.map, ins.opcode) != "SEL") return selected;
+  std::string_view pattern = opcodePattern(d.map, ins.opcode);
+  return pattern == "MB0" ? 1 : pattern == "MB1" ? 2 : selected;
+}
+
+void traceFrom(Disassembly& d, int pendingStart, int* pending, int& pendingCount) {
+  int location = pendingStart & ((1 << SELECTION_SHIFT) - 1);
+  uint8_t selected = static_cast<uint8_t>(pendingStart >> SELECTION_SHIFT);
   while (inImage(d, location) && !d.reached[location]) {
+    if (d.extended) d.selected[location] = selected;
     Instruction ins = decodeAt(d, location);
     if (!ins.valid) return;
     d.reached[location] = true;
+    if (d.extended) selected = selectionAfter(d, ins, selected);
     Flow flow = ins.form.flow;
     if (flow == Flow::JUMP || flow == Flow::CALL || flow == Flow::BRANCH) {
       if (inImage(d, ins.target) && !d.reached[ins.target] && pendingCount < EXTENDED_IMAGE_SIZE)
-        pending[pendingCount++] = ins.target;
+        pending[pendingCount++] = ins.target | selected << SELECTION_SHIFT;
     }
     if (flow == Flow::JUMP || flow == Flow::END) return;
     location += ins.form.length;
@@ -185,8 +198,8 @@ void checkOperands(Disassembly& d) {
     Instruction ins = decodeAt(d, location);
     if (ins.form.operand != OperandForm::ADDRESS) continue;
     FieldText operand = operandText(d, ins);
-    InstructionMatch match =
-        matchOperand(findMnemonic(makeText<FIELD_LENGTH>(mnemonicOf(d.map, ins.opcode))), operand);
+    InstructionMatch match = matchOperand(
+        findMnemonic(makeText<FIELD_LENGTH>(opcodeMnemonic(d.map, ins.opcode))), operand);
     if (!match.found || match.index != ins.form.entry) writeAsData(d, location, AsData::OPERAND);
   }
 }
@@ -206,11 +219,15 @@ FieldText operandText(const Disassembly& d, const Instruction& ins) {
   OperandForm form = ins.form.operand;
   if (form == OperandForm::NONE) return text;
   if (form == OperandForm::FIXED || form == OperandForm::IMMEDIATE)
-    setText(text, patternOf(d.map, ins.opcode));
+    setText(text, opcodePattern(d.map, ins.opcode));
   if (form == OperandForm::FIXED) return text;
   int at = ins.target >= 0 ? labelLocationFor(d, ins) : -1;
   if (at >= 0 && d.labelled[at]) {
     appendText(text, textView(labelName(d, at)));
+  } else if (d.extended && ins.form.flow == Flow::BRANCH && ins.target >= 0) {
+    // The extended language takes a branch's target as the address it is, not as
+    // the low byte in the operand's page.
+    appendText(text, textView(addressToHex(ins.target)));
   } else {
     appendText(text, textView(twoHexDigits(ins.operand)));
   }
@@ -230,8 +247,10 @@ Instruction decodeAt(const Disassembly& d, int location) {
   }
   ins.valid = true;
   if (ins.form.flow == Flow::JUMP || ins.form.flow == Flow::CALL) {
-    // The bank is the one of the instruction's own 2K half.
-    ins.target = (location & 0x800) | (ins.opcode >> 5) << 8 | ins.operand;
+    // The bank is the one a SEL MB before it selected, or else its own 2K half's.
+    int selected = d.selected[location];
+    int bank = selected == 0 ? location & BANK_SIZE : (selected - 1) * BANK_SIZE;
+    ins.target = bank | (ins.opcode >> 5) << 8 | ins.operand;
   } else if (ins.form.flow == Flow::BRANCH) {
     ins.target = ((location + 1) & ~0xFF) | ins.operand;
   }

@@ -45,6 +45,9 @@ struct Disassembly {
   uint8_t length[EXTENDED_IMAGE_SIZE];  // an instruction line starts here: its length
   AsData asData[EXTENDED_IMAGE_SIZE];   // at an instruction found here but written as data
   bool labelled[EXTENDED_IMAGE_SIZE];
+  // With --extended, the SEL MB that stands before the instruction on the traced path
+  // that first reached it (0 none, 1 MB0, 2 MB1): its JMP or CALL goes to that bank.
+  uint8_t selected[EXTENDED_IMAGE_SIZE];
   int labelCount;
   char labelPrefix[4];  // the names are the prefix and three hex digits
 };

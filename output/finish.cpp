@@ -10,6 +10,7 @@
 #include "base/source_places.h"
 #include "output/object_file.h"
 #include "output/work_file.h"
+#include "statements/extended_statement.h"
 
 namespace {
 
@@ -71,29 +72,43 @@ void putStoredCellSection(ListingBlock& block) {
 
 // Quirk: the position is the entry's raw value, so a constant shows as its negated
 // value and an undefined label as -999.
-void putSymbolLine(ListingBlock& block, const Symbol& symbol) {
+void putSymbolLine(ListingBlock& block, const FieldText& name, long value) {
   char* p = putText(makeRoomForLine(block), "Label: ");
-  p = putText(p, textView(symbol.name));
+  p = putText(p, textView(name));
   p = putText(p, "  Position:");
-  block.end = putLineEnd(putDecimal(p, symbol.value, 0));
+  block.end = putLineEnd(putDecimal(p, value, 0));
+}
+
+// Under --extended the positions read as in the program's own language: a label's
+// location, a constant negated, -999 for a name without a value.
+long extendedPosition(const ExtendedSymbol& symbol) {
+  switch (symbol.kind) {
+    case NameKind::LABEL: return symbol.value;
+    case NameKind::CONSTANT: return -static_cast<long>(symbol.value);
+    default: return UNRESOLVED;
+  }
 }
 
 // Shown and copied to the error listing like an error report, but without a line
 // reference; counted here. A label that a data item named gives that item's line.
 // With --gnu-errors it names the line where the label was first used.
-void reportUnresolved(int index) {
-  const Symbol& symbol = state.symbolTable[index];
+void reportUnresolvedName(const FieldText& name, int32_t statement, SourcePlace firstSeen) {
   FixedText<80> line = makeText<80>("Unresolved label:\"");
-  appendText(line, textView(symbol.name));
+  appendText(line, textView(name));
   appendChar(line, '"');
   std::string_view echoed(line.bytes, line.length);  // without the line reference
-  if (state.data.referenceLine[index] != 0) {
+  if (statement != 0) {
     appendText(line, "    Line ");
-    appendDecimal(line, state.data.referenceLine[index], 0);
+    appendDecimal(line, statement, 0);
   }
   writeErrorLine(textView(line));
   ++state.errorCount;
-  echoReportAt(state.symbolHistories.symbol[index].firstSeen, ReportKind::ERROR, echoed);
+  echoReportAt(firstSeen, ReportKind::ERROR, echoed);
+}
+
+void reportUnresolved(int index) {
+  reportUnresolvedName(state.symbolTable[index].name, state.data.referenceLine[index],
+                       state.symbolHistories.symbol[index].firstSeen);
 }
 
 [[noreturn]] void stopAtErrorGate() {
@@ -127,6 +142,28 @@ void openObjectFile() {
   outputStarted(OBJECT_FILE);
 }
 
+// The listing so far reaches the file before a report, so a failing write ends the
+// run where an unbuffered write would have.
+void sendBeforeReport(ListingBlock& block) {
+  if (!state.labelFileOpen) return;
+  sendBlock(block);
+  checkFileOperation(flushTextOutput(state.labelFile));
+}
+
+// Under --extended every name that was used and never defined names the statement
+// that first used it.
+void checkExtendedNames(ListingBlock& block) {
+  const ExtendedState& extended = state.extended;
+  for (int i = 1; i <= extended.symbolCount; ++i) {
+    const ExtendedSymbol& symbol = extended.symbols[i];
+    if (symbol.kind == NameKind::UNDEFINED) {
+      sendBeforeReport(block);
+      reportUnresolvedName(symbol.name, symbol.firstStatement, symbol.firstSeen);
+    }
+    if (state.labelFileOpen) putSymbolLine(block, symbol.name, extendedPosition(symbol));
+  }
+}
+
 // The label listing's two sections, with every unresolved label reported where its
 // entry stands.
 void checkLabels() {
@@ -144,18 +181,17 @@ void checkLabels() {
       }
     }
   }
-  for (int i = 1; i <= state.symbolCount; ++i) {
-    const Symbol& symbol = state.symbolTable[i];
-    if (symbol.value == UNRESOLVED) {
-      // The listing so far reaches the file before the report, so a failing write
-      // ends the run where an unbuffered write would have.
-      if (state.labelFileOpen) {
-        sendBlock(block);
-        checkFileOperation(flushTextOutput(state.labelFile));
+  if (state.extendedSwitch) {
+    checkExtendedNames(block);
+  } else {
+    for (int i = 1; i <= state.symbolCount; ++i) {
+      const Symbol& symbol = state.symbolTable[i];
+      if (symbol.value == UNRESOLVED) {
+        sendBeforeReport(block);
+        reportUnresolved(i);
       }
-      reportUnresolved(i);
+      if (state.labelFileOpen) putSymbolLine(block, symbol.name, symbol.value);
     }
-    if (state.labelFileOpen) putSymbolLine(block, symbol);
   }
   if (state.labelFileOpen) {
     sendBlock(block);
@@ -167,8 +203,14 @@ void checkLabels() {
 
 }  // namespace
 
+// Under --extended the values that waited for later names are settled around the
+// label listing, when every name is defined; otherwise the names are reported there
+// and the run stops at the gate.
 void finishAssembly() {
+  bool settle = state.extendedSwitch && everyNameDefined();
+  if (settle) resolveWaitingConstants();
   checkLabels();
+  if (settle) resolveWaitingCells();
   screenLine("");
   if (state.errorCount != 0) stopAtErrorGate();
   if (state.binarySwitch) clearBinaryImage();

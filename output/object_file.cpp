@@ -6,6 +6,7 @@
 #include "base/checked_files.h"
 #include "base/diagnostics.h"
 #include "statements/expressions.h"
+#include "statements/extended_statement.h"
 #include "statements/placement.h"
 #include "statements/symbol_table.h"
 
@@ -37,8 +38,7 @@ int cellValue(const CodeCell& cell) {
 // Quirk: the test looks only at the cell's text, so an immediate operand byte of 14 at
 // 07FE or 07FF is reported as a call.
 void checkCallLocation(const CodeCell& text, int location) {
-  bool lastBeforeBank =
-      location == 2046 || location == 2047 || location == 4094 || location == 4095;
+  bool lastBeforeBank = location == 2046 || location == 2047;  // the image ends at 2096
   if (lastBeforeBank && isText(text, '1', '4'))
     reportAtAddress("Call instruction cannot be located at ", location, "");
 }
@@ -144,10 +144,8 @@ void checkBankReached(uint8_t role, int location, int target) {
     return;
   }
   if ((role & CALL_CELL) != 0) checkCallPlacement(location);
-  CodeCell& operand = state.codeImage[location + 2];
-  int symbol = referencedSymbol(operand);
-  if (symbol != 0 && state.strictSwitch) checkBankReached(role, location, targetOf(symbol));
-  patchJumpOpcode(text, operand);
+  // The target's page bits are in the opcode by now, and the target is kept.
+  if (state.strictSwitch) checkBankReached(role, location, longTargetOf(location + 1));
 }
 
 // A cell that may be a jump, a call or a label reference: checked, patched and
@@ -173,7 +171,8 @@ void resolveCell(CodeCell& text, int location) {
 // then each byte into the record and then into the hex dump, the hex dump's line
 // end, the checksum), so that an error report made on the way lands after the
 // pieces before it. Otherwise the whole lines go over at the end, which leaves the
-// same bytes in files of their own.
+// same bytes in files of their own: handing over the pieces always would cost the
+// benchmark's full program about an eighth more instructions.
 struct HandedOver {
   const char* object;
   const char* hexDump;

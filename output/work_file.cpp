@@ -10,12 +10,21 @@
 namespace {
 
 // The references among the cells that a data line shows, where its record says that
-// they stand; the rest of the line is the statement's text as written.
+// they stand; the rest of the line is the statement's text as written. Under
+// --extended an instruction line whose operand waited has a record too, and every
+// cell that waited holds its byte by now.
 void replaceDataLineReferences(LineText& line, const DataListingLine& data) {
   for (int k = 0; k < data.cells; ++k) {
     std::size_t slot = data.column + 2u * static_cast<unsigned>(k);
     if (slot + 1 >= line.length) break;
-    int symbol = referencedSymbol(state.codeImage[data.firstCell + k]);
+    const CodeCell& cell = state.codeImage[data.firstCell + k];
+    if (state.extendedSwitch) {
+      if (line.bytes[slot] != '^') continue;
+      line.bytes[slot] = cell.bytes[0];
+      line.bytes[slot + 1] = cell.bytes[1];
+      continue;
+    }
+    int symbol = referencedSymbol(cell);
     if (symbol == 0) continue;
     CodeCell digits = byteToHex(state.symbolTable[symbol].value & 0xFF);
     line.bytes[slot] = digits.bytes[0];
@@ -80,7 +89,7 @@ void writeWorkFile() {
     std::size_t copied;
     checkFileOperation(copyTextLines(temporary, state.listingFile, MAX_LINE, '^', copied));
     number += copied;
-    if (!readLineUnlessAtEnd(temporary, line)) break;
+    if (!readFileLine(temporary, line)) break;
     const DataListingLine* data = dataLineNumbered(++number, next);
     if (data != nullptr) {
       replaceDataLineReferences(line, *data);

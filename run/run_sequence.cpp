@@ -78,7 +78,8 @@ int protectInputs() {
 // a device, FIFO or link of its name is refused.
 void createTemporaryListing() {
   int code = 0;
-  if (fileExists(textView(state.workFileName))) code = removeFile(textView(state.workFileName));
+  if (directoryEntryExists(textView(state.workFileName)))
+    code = removeFile(textView(state.workFileName));
   std::string_view listing = textView(state.listingFileName);
   int created = namesPlainFileOrNothing(listing) ? createTextOutput(state.listingFile, listing)
                                                  : ACCESS_DENIED;
@@ -116,11 +117,11 @@ void assembleSource() {
   checkAbortKey();
   for (;;) {
     if (state.includeActive) {
-      if (!readLineUnlessAtEnd(state.includeFile, line)) {
+      if (!readFileLine(state.includeFile, line)) {
         endIncludeFile();
         continue;
       }
-    } else if (!readLineUnlessAtEnd(state.sourceFile, line)) {
+    } else if (!readFileLine(state.sourceFile, line)) {
       break;
     }
     countPhysicalLine(state.includeActive);

@@ -11,6 +11,7 @@
 #include "instrset/instruction_set.h"
 #include "statements/code_image.h"
 #include "statements/expressions.h"
+#include "statements/extended_statement.h"
 #include "statements/listing.h"
 #include "statements/placement.h"
 #include "statements/strict_checks.h"
@@ -90,7 +91,15 @@ void noteReferenceLine(const CodeCell& cell) {
 }
 
 // An item that is no text: upper-cased as the code part of a line, then evaluated.
+// Under --extended it is an expression of that language, and "$" is the statement's
+// first byte.
 void readExpression(std::string_view item, DataBytes& bytes) {
+  if (state.extendedSwitch) {
+    CodeCell cell{};
+    int location = state.locationCounter;
+    if (extendedDataItem(item, location, location + 1 + bytes.count, cell)) addByte(bytes, cell);
+    return;
+  }
   FixedText<MAX_LINE> upper = upperCase(item);
   std::string_view text = textView(upper);
   if (!readsAsByte(text)) {
@@ -106,6 +115,14 @@ void readExpression(std::string_view item, DataBytes& bytes) {
   }
   noteReferenceLine(cell);
   addByte(bytes, cell);
+}
+
+// Where an item that is no text ends: at a "," or ";", which under --extended may
+// stand inside a character's quotes.
+std::size_t itemEnd(std::string_view raw, std::size_t i) {
+  if (state.extendedSwitch) return extendedItemEnd(raw, i);
+  while (i < raw.size() && raw[i] != ',' && raw[i] != ';') ++i;
+  return i;
 }
 
 // The items from `start` on, each reported where it is bad; reading goes on after a
@@ -136,7 +153,7 @@ DataItems readItems(std::string_view raw, std::size_t start) {
                     withoutTrailingBlanks(raw.substr(itemStart, i - itemStart)));
       }
     } else {
-      while (i < raw.size() && raw[i] != ',' && raw[i] != ';') ++i;
+      i = itemEnd(raw, i);
       std::string_view item = withoutTrailingBlanks(raw.substr(itemStart, i - itemStart));
       if (item.empty()) {
         reportError("Empty data item");
@@ -230,10 +247,13 @@ void assembleDataStatement(const LexedLine& lexed, const Statement& statement,
   const FieldList& fields = lexed.fields;
   std::string_view raw = textView(line);
   bool labelled = statement.mnemonicField == 2;
-  if (labelled) {
+  if (labelled && state.extendedSwitch) {
+    defineStatementLabel(withoutColon(fields.field[1]), false);
+  } else if (labelled) {
     checkLabelName(fields.field[1]);
     defineSymbol(fields.field[1], SymbolMode::DEFINE);
   }
+  int mark = waitingMark();
   // The items begin with the field after the mnemonic, or where the code part ends.
   int items = statement.mnemonicField + 1;
   std::size_t start = lexed.count >= items ? lexed.span[items].start : lexed.comment;
@@ -242,6 +262,7 @@ void assembleDataStatement(const LexedLine& lexed, const Statement& statement,
   bool stored = state.errorCount == errorsBefore && roomInCodeImage(read.bytes.count);
   static const DataBytes NOTHING{};
   listDataStatement(fields, labelled, raw, read, stored ? read.bytes : NOTHING);
+  if (state.extendedSwitch) settleStatement(mark, stored);
   if (stored) {
     storeData(read.bytes);
   } else if (state.extendedSwitch) {

@@ -2,6 +2,7 @@
 
 #include "base/diagnostics.h"
 #include "base/text_helpers.h"
+#include "instrset/field_splitter.h"
 #include "instrset/instruction_set.h"
 #include "statements/expressions.h"
 #include "statements/extended_symbols.h"
@@ -143,6 +144,30 @@ bool isJump(const FieldText& mnemonic) {
   return textView(mnemonic) == "JMP" || textView(mnemonic) == "CALL";
 }
 
+// The entry of the text when it is one name alone, or 0.
+int singleName(std::string_view text) {
+  ExtendedToken first = scanToken(text, 0, state.extended.decimalNumbers);
+  if (first.kind != TokenKind::NAME) return 0;
+  if (scanToken(text, first.end, false).kind != TokenKind::END) return 0;
+  FieldText name = makeText<FIELD_LENGTH>(text.substr(first.start, first.end - first.start));
+  for (uint16_t i = 0; i < name.length; ++i) name.bytes[i] = upperCaseChar(name.bytes[i]);
+  return findExtendedName(name);
+}
+
+constexpr int LEGACY_REFERENCES = 100;  // the entries that a cell of the old form names
+
+// A label alone waits as well, so that its cell shows the reference as the program's
+// own language has it; the second phase settles it by the same rules.
+bool waits(const ExtendedValue& v, int name) {
+  return !v.known || (name != 0 && extendedSymbol(name).kind == NameKind::LABEL);
+}
+
+CodeCell waitingCell(int name) {
+  CodeCell cell = WAITING_CELL;
+  if (name >= 1 && name <= LEGACY_REFERENCES) cell.bytes[1] = static_cast<char>(32 + name);
+  return cell;
+}
+
 // The operand cell of a value: its byte now, or the waiting cell.
 void encodeValue(WaitingUse use, std::string_view text, EncodedInstruction& result) {
   int32_t location = state.locationCounter;
@@ -151,8 +176,9 @@ void encodeValue(WaitingUse use, std::string_view text, EncodedInstruction& resu
     setText(result.operand, "00");
     return;
   }
-  if (!v.known) {
-    setText(result.operand, textView(WAITING_CELL));
+  int name = singleName(text);
+  if (waits(v, name)) {
+    setText(result.operand, textView(waitingCell(name)));
     addWaiting(use, location + 2, location, text);
     return;
   }
@@ -179,6 +205,19 @@ std::size_t extendedCodeEnd(std::string_view raw, std::size_t from) {
     }
   }
   return raw.size();
+}
+
+std::size_t extendedItemEnd(std::string_view raw, std::size_t from) {
+  std::size_t i = from;
+  while (i < raw.size() && raw[i] != ',' && raw[i] != ';')
+    i = raw[i] == '\'' ? pastQuote(raw, i) : i + 1;
+  return i;
+}
+
+FieldText withoutColon(const FieldText& field) {
+  FieldText name = field;
+  if (name.length >= 2 && name.bytes[name.length - 1] == ':') --name.length;
+  return name;
 }
 
 LineText normalizedOperand(std::string_view operand) {
@@ -248,9 +287,14 @@ bool encodeExtendedInstruction(const FieldText& mnemonic, const MnemonicRecord& 
   }
   shown.field[operandField] = makeText<FIELD_LENGTH>(form);
   shown.field[operandField + 1] = makeText<FIELD_LENGTH>(immediate);
-  if (!value.empty()) encodeValue(use, value, result);
   if (index == 0) return false;
   std::string_view length = textView(lengthOf(index));
+  if (!value.empty()) {
+    encodeValue(use, value, result);
+  } else if (length == "2") {
+    reportError("Operand missing from expression >>> ", operand);
+    return false;
+  }
   if (length == "1" && !isEmpty(result.operand)) {
     finishErrorReport("Operand given to an instruction of one byte");
     return false;
@@ -300,9 +344,10 @@ bool extendedDataItem(std::string_view item, int32_t statementLocation, int cell
   ExpressionContext context{statementLocation, state.extended.decimalNumbers, UnknownNames::WAIT};
   ExtendedValue v{};
   if (!evaluateExtendedExpression(item, context, v)) return false;
-  if (!v.known) {
-    out = WAITING_CELL;
-    LineText text = normalizedOperand(item);
+  LineText text = normalizedOperand(item);
+  int name = singleName(textView(text));
+  if (waits(v, name)) {
+    out = waitingCell(name);
     return addWaiting(WaitingUse::DATA, cell, statementLocation, textView(text));
   }
   int32_t errorsBefore = state.errorCount;
@@ -353,14 +398,88 @@ void resolveWaiting(const WaitingExpression& w) {
 
 }  // namespace
 
-void resolveWaitingExpressions() {
+bool everyNameDefined() {
+  const ExtendedState& extended = state.extended;
+  for (int i = 1; i <= extended.symbolCount; ++i)
+    if (extended.symbols[i].kind == NameKind::UNDEFINED) return false;
+  return true;
+}
+
+namespace {
+
+void resolveWaitingOf(bool constants) {
   int32_t lineCounter = state.lineCounter;
   SourcePlace place = state.places.current;
   const ExtendedState& extended = state.extended;
   for (int i = 1; i <= extended.waitingCount; ++i)
-    if (extended.waiting[i].use == WaitingUse::CONSTANT) resolveWaiting(extended.waiting[i]);
-  for (int i = 1; i <= extended.waitingCount; ++i)
-    if (extended.waiting[i].use != WaitingUse::CONSTANT) resolveWaiting(extended.waiting[i]);
+    if ((extended.waiting[i].use == WaitingUse::CONSTANT) == constants)
+      resolveWaiting(extended.waiting[i]);
   state.lineCounter = lineCounter;
   state.places.current = place;
+}
+
+}  // namespace
+
+void resolveWaitingConstants() { resolveWaitingOf(true); }
+void resolveWaitingCells() { resolveWaitingOf(false); }
+
+namespace {
+
+bool endsInColon(const FieldText& field) { return withoutColon(field).length != field.length; }
+
+// The text of the line from field `n` to the end of the code part, without the
+// blanks at its end; empty when there is no such field.
+std::string_view textFrom(const LexedLine& lexed, std::string_view raw, int n, std::size_t end) {
+  if (n > lexed.count || lexed.span[n].start >= end) return {};
+  std::string_view text = raw.substr(lexed.span[n].start, end - lexed.span[n].start);
+  while (!text.empty() && isBlankCharacter(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace
+
+ExtendedStatement readExtendedStatement(const LexedLine& lexed, std::string_view raw) {
+  const FieldList& fields = lexed.fields;
+  ExtendedStatement s{};
+  s.codeEnd = extendedCodeEnd(raw, 0);
+  std::string_view word = textView(fields.field[1]);
+  bool colon = endsInColon(fields.field[1]);
+  if (!colon) {
+    if (word == "CONST") {
+      s.kind = ExtendedKind::CONSTANT;
+      s.name = fields.field[2];
+      s.operand = textFrom(lexed, raw, 3, s.codeEnd);
+      return s;
+    }
+    ExtendedKind directive = word == "ORG"       ? ExtendedKind::ORIGIN
+                             : word == "RADIX"   ? ExtendedKind::RADIX
+                             : word == "INCLUDE" ? ExtendedKind::INCLUDE
+                                                 : ExtendedKind::INSTRUCTION;
+    if (directive != ExtendedKind::INSTRUCTION) {
+      s.kind = directive;
+      s.operand = textFrom(lexed, raw, 2, s.codeEnd);
+      return s;
+    }
+  }
+  s.mnemonicField = 1;
+  s.mnemonic = &findMnemonic(fields.field[1]);
+  if (colon || s.mnemonic->first == 0) {
+    s.label = withoutColon(fields.field[1]);
+    s.mnemonicField = 2;
+    s.mnemonic = &findMnemonic(fields.field[2]);
+  }
+  if (s.mnemonicField == 2 && textView(fields.field[2]) == "EQU") {
+    s.kind = ExtendedKind::CONSTANT;
+    s.name = s.label;
+    clearText(s.label);
+    s.operand = textFrom(lexed, raw, 3, s.codeEnd);
+    return s;
+  }
+  s.operand = textFrom(lexed, raw, s.mnemonicField + 1, s.codeEnd);
+  if (s.mnemonicField > lexed.count || lexed.span[s.mnemonicField].start >= s.codeEnd) {
+    s.kind = ExtendedKind::LABEL;
+  } else {
+    s.kind = isDataMnemonic(*s.mnemonic) ? ExtendedKind::DATA : ExtendedKind::INSTRUCTION;
+  }
+  return s;
 }

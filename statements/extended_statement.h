@@ -10,12 +10,15 @@
 #include <string_view>
 
 #include "base/assembler_state.h"
+#include "instrset/field_splitter.h"
 #include "statements/encoding.h"
 #include "statements/extended_expressions.h"
 
 // The cell of a value that waits for the second phase, in the code image and the
-// listing until then.
-constexpr CodeCell WAITING_CELL{2, {'^', '?'}};
+// listing until then: "^" and the character of code 32 + the entry of the one label
+// it names, as in the program's own language, where that entry is 1 to 100; for any
+// other expression "^" and a blank.
+constexpr CodeCell WAITING_CELL{2, {'^', ' '}};
 
 // Where the code part of a line ends: its first ";" outside quotes, from `from` on.
 std::size_t extendedCodeEnd(std::string_view raw, std::size_t from);
@@ -23,6 +26,11 @@ std::size_t extendedCodeEnd(std::string_view raw, std::size_t from);
 // characters that may stand in a number or a name, and the letters upper-cased
 // outside quotes.
 LineText normalizedOperand(std::string_view operand);
+
+// Where a data item that is no text ends: its first "," or ";" outside quotes.
+std::size_t extendedItemEnd(std::string_view raw, std::size_t from);
+// A label field without the ":" that may end it.
+FieldText withoutColon(const FieldText& field);
 
 // An instruction's cells from its mnemonic's record and its operand (normalized).
 // The listing's operand field (up to and with "#") and immediate are given back.
@@ -47,8 +55,30 @@ bool extendedDataItem(std::string_view item, int32_t statementLocation, int cell
 inline int waitingMark() { return state.extended.waitingCount; }
 void settleStatement(int mark, bool stored);
 
-// The second phase, before anything is written: every waiting constant in the order
-// of the source, then every waiting cell, each reported at its own statement.
-void resolveWaitingExpressions();
+// The second phase, when every name is defined: every waiting constant in the order
+// of the source (before the label listing shows them), then every waiting cell
+// (after it has shown them as the first phase left them), each reported at its own
+// statement.
+bool everyNameDefined();
+void resolveWaitingConstants();
+void resolveWaitingCells();
 // Where the target of the JMP or CALL whose opcode is cell `cell` lies.
 inline int32_t longTargetOf(int cell) { return state.extended.longTarget[cell]; }
+
+// What a statement of the extended language is, decided once from its lexed fields.
+// A label is the first field when it ends in ":" or is no mnemonic nor directive; a
+// constant is NAME EQU expr (or CONST NAME expr); RADIX is a directive beside CONST,
+// ORG and INCLUDE.
+enum class ExtendedKind : uint8_t { CONSTANT, ORIGIN, RADIX, INCLUDE, DATA, INSTRUCTION, LABEL };
+
+struct ExtendedStatement {
+  ExtendedKind kind;
+  FieldText label;  // without its ":"; empty without a label
+  FieldText name;   // a constant's
+  int mnemonicField;
+  const MnemonicRecord* mnemonic;  // for DATA and INSTRUCTION
+  std::string_view operand;        // the text after the mnemonic or directive word
+  std::size_t codeEnd;             // where the comment begins, or the line's length
+};
+
+ExtendedStatement readExtendedStatement(const LexedLine& lexed, std::string_view raw);

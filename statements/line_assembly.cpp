@@ -13,6 +13,7 @@
 #include "statements/data_statement.h"
 #include "statements/encoding.h"
 #include "statements/expressions.h"
+#include "statements/extended_statement.h"
 #include "statements/listing.h"
 #include "statements/placement.h"
 #include "statements/statement.h"
@@ -107,12 +108,16 @@ char* putCodePart(char* p, const EncodedInstruction& code) {
 }
 
 // A source line of three or more fields (as split, before encoding) fills the label
-// column with its first field; a shorter one leaves that column blank.
-void listInstructionLine(const FieldList& fields, const EncodedInstruction& code,
-                         bool threeOrMoreFields, const SourceLine& s) {
-  if (!state.listingFileOpen) return;  // a line nobody writes is not built
+// column with its first field; a shorter one leaves that column blank. Gives where
+// the operand cell stands on the line, or 0 when no line is written.
+std::size_t listInstructionLine(const FieldList& fields, const EncodedInstruction& code,
+                                bool threeOrMoreFields, const SourceLine& s) {
+  if (!state.listingFileOpen) return 0;  // a line nobody writes is not built
   ListingLine line;
   char* p = putCodePart(line.text, code);
+  // The operand is followed by two blanks, or four stand in its place.
+  std::size_t operandColumn = static_cast<std::size_t>(p - line.text) -
+                              (isEmpty(code.operand) ? 4u : 2u + code.operand.length);
   if (threeOrMoreFields) {
     p = putAligned(p, fields.field[1], 8);
     p = putAligned(p, fields.field[2], 8);
@@ -125,6 +130,7 @@ void listInstructionLine(const FieldList& fields, const EncodedInstruction& code
     p = putFilled(p, fields.field[3]);
   }
   writeListingLine(line, putComment(p, s));
+  return operandColumn;
 }
 
 // An include file that is not read is a warning; with --strict, a counted error.
@@ -196,6 +202,82 @@ void instructionLine(FieldList& fields, const Statement& statement, const Source
   reportError("Syntax error>>> ", s.raw);
 }
 
+// The work file's record of the line just listed, whose operand cell waits for the
+// second phase.
+void noteWaitingOperandLine(std::size_t column) {
+  ListingLines& listing = state.listing;
+  if (listing.dataLineCount == MAX_DATA_LISTING_LINES) return;  // each shows a byte of its own
+  listing.dataLine[listing.dataLineCount++] =
+      DataListingLine{listing.written, static_cast<int16_t>(state.locationCounter + 2), 1,
+                      static_cast<uint8_t>(column)};
+}
+
+// Under --extended: the statement's fields as the extended rules read them, listed
+// as the program's own language lists its fields: the label, the mnemonic, the
+// operand up to and with its "#", and the immediate.
+void extendedInstructionLine(const ExtendedStatement& statement, const LexedLine& lexed,
+                             const SourceLine& s) {
+  FieldList shown{};
+  bool labelled = statement.mnemonicField == 2;
+  if (labelled) {
+    shown.field[1] = lexed.fields.field[1];
+    defineStatementLabel(statement.label, statement.kind == ExtendedKind::LABEL);
+  }
+  const FieldText& mnemonic = lexed.fields.field[statement.mnemonicField];
+  shown.field[statement.mnemonicField] = mnemonic;
+  EncodedInstruction code{};
+  if (statement.kind == ExtendedKind::LABEL) {
+    listInstructionLine(shown, code, false, s);  // it takes the next byte's location
+    return;
+  }
+  int mark = waitingMark();
+  LineText operand = normalizedOperand(statement.operand);
+  bool encoded = encodeExtendedInstruction(mnemonic, *statement.mnemonic, textView(operand), code,
+                                           shown, statement.mnemonicField + 1);
+  // As in the program's own language, a line of three fields or more (a label, the
+  // mnemonic and an operand) puts its first field in the label column.
+  std::size_t column = listInstructionLine(shown, code, labelled && !statement.operand.empty(), s);
+  if (column != 0 && code.operand.bytes[0] == '^') noteWaitingOperandLine(column);
+  int cell = state.locationCounter + 1;
+  bool stored = encoded && storeCells(code);
+  settleStatement(mark, stored);
+  if (stored) notePlacedInstruction(shown, cell);
+  if (!encoded) reportError("Syntax error>>> ", s.raw);
+}
+
+// The extended language: its own reading of the fields, on the same line path.
+void assembleExtendedStatement(const LexedLine& lexed, SourceLine& s, const LineText& line) {
+  ExtendedStatement statement = readExtendedStatement(lexed, s.raw);
+  s.comment = statement.codeEnd < s.raw.size() ? s.raw.substr(statement.codeEnd, COMMENT_LENGTH)
+                                               : std::string_view{};
+  const FieldList& fields = lexed.fields;
+  switch (statement.kind) {
+    case ExtendedKind::CONSTANT: {
+      defineNamedConstant(statement.name, statement.operand);
+      FieldList shown = fields;  // the value as it was read, blanks and all
+      shown.field[3] = makeText<FIELD_LENGTH>(textView(normalizedOperand(statement.operand)));
+      listDirectiveLine(shown, s, true);
+      break;
+    }
+    case ExtendedKind::ORIGIN:
+      placeOrigin(makeText<FIELD_LENGTH>(textView(normalizedOperand(statement.operand))));
+      moveLoneLabels(state.locationCounter);
+      listDirectiveLine(fields, s, false);
+      break;
+    case ExtendedKind::RADIX:
+      setRadix(statement.operand);
+      listDirectiveLine(fields, s, false);
+      break;
+    case ExtendedKind::INCLUDE: includeFileLine(fields); break;
+    case ExtendedKind::DATA:
+      assembleDataStatement(
+          lexed, Statement{StatementKind::DATA, statement.mnemonicField, statement.mnemonic}, line);
+      break;
+    case ExtendedKind::INSTRUCTION:
+    case ExtendedKind::LABEL: extendedInstructionLine(statement, lexed, s); break;
+  }
+}
+
 // The lexer says where the comment begins; its fields are those of the code part.
 // What the statement is, is decided here, once.
 [[gnu::noinline]] void assembleStatement(const LineText& line) {
@@ -204,6 +286,10 @@ void instructionLine(FieldList& fields, const Statement& statement, const Source
   lexSourceLine(line, lexed);
   if (lexed.comment < s.raw.size()) s.comment = s.raw.substr(lexed.comment, COMMENT_LENGTH);
   ++state.lineCounter;
+  if (state.extendedSwitch) {
+    assembleExtendedStatement(lexed, s, line);
+    return;
+  }
   FieldList& fields = lexed.fields;
   Statement statement = classifyStatement(fields);
   switch (statement.kind) {

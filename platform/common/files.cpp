@@ -146,8 +146,8 @@ int openTextInputUnlessWritten(TextInputFile& file, std::string_view name) {
   return 0;
 }
 
-int readAnyTextLineUnlessAtEnd(TextInputFile& file, char* line, std::size_t capacity,
-                               std::size_t& length, bool& atEnd) {
+int readTextLinePlainly(TextInputFile& file, char* line, std::size_t capacity, std::size_t& length,
+                        bool& atEnd) {
   length = 0;
   atEnd = true;
   Slot* slot = openSlot(file.slot, SlotKind::TEXT_INPUT);

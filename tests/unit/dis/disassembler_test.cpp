@@ -19,8 +19,8 @@ std::string describe(const OpcodeMap& map, int opcode) {
   if (f.entry == 0) return "-";
   static const char* const FORMS[] = {"none", "fixed", "immediate", "address", "page"};
   static const char* const FLOWS[] = {"next", "jump", "call", "branch", "end"};
-  return std::string(mnemonicOf(map, opcode)) + "|" + std::string(patternOf(map, opcode)) + "|" +
-         FORMS[static_cast<int>(f.operand)] + " " + std::to_string(f.length) + " " +
+  return std::string(opcodeMnemonic(map, opcode)) + "|" + std::string(opcodePattern(map, opcode)) +
+         "|" + FORMS[static_cast<int>(f.operand)] + " " + std::to_string(f.length) + " " +
          FLOWS[static_cast<int>(f.flow)];
 }
 
@@ -157,13 +157,15 @@ void loadSmallSet() {
                         "JMPP @A B3 1", "JMP $ 04 2", "CALL $ 14 2", "DB DATA"});
 }
 
+// A byte of -1 is a location that the image leaves out (an Intel HEX gap).
 Disassembly& disassembled(const std::vector<int>& bytes, bool linear = false,
-                          std::vector<int> entries = {}) {
+                          std::vector<int> entries = {}, bool extended = false) {
   static Disassembly d;
   d = Disassembly{};
+  d.extended = extended;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     d.image.bytes[i] = static_cast<uint8_t>(bytes[i]);
-    d.image.present[i] = true;
+    d.image.present[i] = bytes[i] >= 0;
   }
   d.image.length = static_cast<int>(bytes.size());
   d.linear = linear;
@@ -291,6 +293,73 @@ TEST_F(DisassemblyTest, TheSourceShowsAddressesBytesAndLabels) {
   Disassembly& without = disassembled({0x00, 0x01}, false);
   EXPECT_FALSE(writeSource(without, SourceHeader{"ROM.BIN", "INSTR.SET"}, source, firstData));
   EXPECT_EQ(1, firstData);
+}
+
+// With --extended: ORG over every gap and every run of 16 or more FF bytes that is
+// data and carries no label; the last byte is always written. Given as the ORG lines
+// and the locations of the other lines, in source order.
+TEST_F(DisassemblyTest, ExtendedSourcesLeaveGapsAndRunsOfFFToORG) {
+  loadSmallSet();
+  auto image = [](std::vector<std::pair<int, int>> runs) {  // (byte, count) after each other
+    std::vector<int> bytes;
+    for (auto [byte, count] : runs)
+      bytes.insert(bytes.end(), static_cast<std::size_t>(count), byte);
+    return bytes;
+  };
+  struct Case {
+    std::vector<int> bytes;
+    const char* expected;
+  } cases[] = {
+      // RET, then 39 FF: the run up to the last byte goes, the last byte stays.
+      {image({{0x83, 1}, {0xFF, 39}}), "0000 ORG0027h 0027"},
+      // Fifteen FF are written as data; sixteen are not.
+      {image({{0x83, 1}, {0xFF, 15}, {0x83, 1}}), "0000 0001 0010"},
+      {image({{0xFF, 16}, {0x83, 1}}), "ORG0010h 0010"},
+      // A JMP into the FF: the target keeps its label and its byte, and splits the run.
+      {image({{0x04, 1}, {0x20, 1}, {0xFF, 60}, {0x83, 1}}), "0000 ORG0020h 0020 ORG003Eh 003E"},
+      // Locations the image leaves out.
+      {image({{0x83, 1}, {-1, 3}, {0x01, 2}, {-1, 1}, {0x83, 1}}),
+       "0000 ORG0004h 0004 ORG0007h 0007"},
+      // FF that traced code reaches stays: a MOV A,#FF and the bytes a JNZ jumps over.
+      {image({{0x23, 1}, {0xFF, 1}, {0x83, 1}}), "0000 0002"},
+  };
+  for (const Case& c : cases) {
+    Disassembly& d = disassembled(c.bytes, false, {}, true);
+    static SourceText source;
+    int firstData;
+    ASSERT_TRUE(writeSource(d, SourceHeader{"ROM.BIN", "INSTR.SET"}, source, firstData));
+    std::string text(source.bytes, source.length), shown;
+    for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos;
+         at = end + 2) {
+      std::string line = text.substr(at, end - at);
+      if (line.empty() || line[0] == ';') continue;
+      std::size_t org = line.find("ORG     ");
+      std::string word = org != std::string::npos ? "ORG" + line.substr(org + 8)
+                                                  : line.substr(line.find("; ") + 2, 4);
+      shown += (shown.empty() ? "" : " ") + word;
+    }
+    EXPECT_EQ(c.expected, shown) << "case " << (&c - cases) << "\n" << text;
+  }
+}
+
+// With --extended a SEL MB before a JMP or CALL on its traced path sends it to that
+// bank; without the option, and without a SEL, it stays in its own 2K half.
+TEST_F(DisassemblyTest, ExtendedTracingFollowsTheSelectedBank) {
+  loadInstructionLines(
+      {"SEL MB0 E5 1", "SEL MB1 F5 1", "RET 83", "JMP $ 04 2", "CALL $ 14 2", "DB DATA"});
+  std::vector<int> bytes(0x802, 0x00);
+  // SEL MB1, CALL 000, SEL MB0, CALL 000, RET; at 800 RET.
+  std::vector<int> code = {0xF5, 0x14, 0x00, 0xE5, 0x14, 0x00, 0x83};
+  std::copy(code.begin(), code.end(), bytes.begin());
+  bytes[0x800] = 0x83;
+  Disassembly& d = disassembled(bytes, false, {}, true);
+  EXPECT_EQ(0x800, decodeAt(d, 1).target);
+  EXPECT_EQ(0x000, decodeAt(d, 4).target);
+  EXPECT_TRUE(d.reached[0x800]);
+  EXPECT_TRUE(d.labelled[0x800]);
+  Disassembly& legacy = disassembled(bytes, false, {}, false);
+  EXPECT_EQ(0x000, decodeAt(legacy, 1).target);
+  EXPECT_FALSE(legacy.reached[0x800]);
 }
 
 }  // namespace

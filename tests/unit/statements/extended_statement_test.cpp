@@ -79,26 +79,27 @@ TEST_F(ExtendedStatements, OperandsFormsAndTheirBytes) {
       {"MOV", "A,#100", true, "23 00", "Value does not fit a byte >>> 100    Line 1\n"},
       {"MOV", "A,#-81H", true, "23 7F", "Value does not fit a byte >>> -81H    Line 1\n"},
       {"MOV", "A,#BIG", true, "23 34", "Value does not fit a byte >>> BIG    Line 1\n"},
-      {"MOV", "A,#TBL3", true, "23 45",
-       "Immediate value from a label in another page, take LOW() >>> TBL3    Line 1\n"},
+      {"MOV", "A,#TBL3", true, "23 ^\"", ""},  // a label alone: settled later
       {"MOV", "A,#LOW(TBL3)", true, "23 45", ""},
       {"MOV", "A,#HIGH(TBL3)", true, "23 03", ""},
-      {"MOV", "A,#LATER", true, "23 ^?", ""},
+      {"MOV", "A,#LATER", true, "23 ^$", ""},
       {"MOV", "A,#(1", true, "23 00", "Unbalanced parenthesis >>> (1    Line 1\n"},
       {"ANL", "P1,0Fh", true, "99 0F", ""},  // the only P1, form is immediate
       {"MOV", "A,5", false, " ", "Syntax error >>>A,5    Line 1\n"},
       {"DJNZ", "R0,$", true, "E8 20", ""},
-      {"DJNZ", "R0,#HERE", true, "E8 40", ""},
-      {"DJNZ", "R0,TBL3", true, "E8 45",
+      {"DJNZ", "R0,#HERE", true, "E8 ^!", ""},
+      {"DJNZ", "R0,TBL3+0", true, "E8 45",
        "Conditional jump at 0120 cannot reach destination    Line 1\n"},
       {"JZ", "$+4", true, "C6 24", ""},
       {"JZ", "2F", true, "C6 2F", "Conditional jump at 0120 cannot reach destination    Line 1\n"},
-      {"JMP", "TBL3", true, "64 45", ""},
+      {"JMP", "TBL3", true, "04 ^\"", ""},
+      {"JMP", "TBL3+1", true, "64 46", ""},
       {"CALL", "TBL3 + 0x100", true, "94 45", ""},
       {"JMP", "1000h", true, "04 00", "Jump target beyond 0FFF >>> 1000H    Line 1\n"},
-      {"JMP", "LATER", true, "04 ^?", ""},
-      {"JMP", "", false, "04 ", ""},
-      {"MOV", "A,#", false, "23 ", ""},
+      {"JMP", "LATER", true, "04 ^$", ""},
+      {"JMP", "LATER+1", true, "04 ^ ", ""},
+      {"JMP", "", false, "04 ", "Operand missing from expression >>>     Line 1\n"},
+      {"MOV", "A,#", false, "23 ", "Operand missing from expression >>> A,#    Line 1\n"},
       {"MOV", "A,R0,", false, " ", "Syntax error >>>A,R0,    Line 1\n"},
       {"RET", "5", false, " ", "Syntax error >>>5    Line 1\n"},
   };
@@ -121,16 +122,19 @@ TEST_F(ExtendedStatements, WaitingValuesSettleAtTheirStatements) {
   state.locationCounter = 0x0FE;
   int mark = waitingMark();
   bool result = false;
-  EXPECT_EQ("C6 ^?", encode("JZ", "FAR", result));
+  EXPECT_EQ("C6 ^!", encode("JZ", "FAR", result));
   settleStatement(mark, true);
   state.codeImage[0xFF] = makeText<2>("C6");
   state.codeImage[0x100] = WAITING_CELL;
   state.lineCounter = 2;
   state.locationCounter = 0x200;
-  EXPECT_EQ("04 ^?", encode("JMP", "FAR + SIZE", result));
+  EXPECT_EQ("04 ^ ", encode("JMP", "FAR + SIZE", result));
   settleStatement(waitingMark(), true);
   state.codeImage[0x201] = makeText<2>("04");
   state.codeImage[0x202] = WAITING_CELL;
+  state.locationCounter = 0x203;
+  EXPECT_EQ("23 ^!", encode("MOV", "A,#FAR", result));
+  settleStatement(waitingMark(), true);
   state.lineCounter = 3;
   mark = waitingMark();
   encode("MOV", "A,#NOTSTORED", result);
@@ -142,10 +146,16 @@ TEST_F(ExtendedStatements, WaitingValuesSettleAtTheirStatements) {
   moveLoneLabels(0x310);
   defineExtendedLabel(name("END"), 0x314);
   defineExtendedLabel(name("NOTSTORED"), 0);
-  EXPECT_EQ(3, state.extended.waitingCount);
+  EXPECT_EQ(4, state.extended.waitingCount);
   state.lineCounter = 9;
-  resolveWaitingExpressions();
-  EXPECT_EQ("Conditional jump at 00FE cannot reach destination    Line 1\n", capturedScreen);
+  EXPECT_TRUE(everyNameDefined());
+  resolveWaitingConstants();
+  resolveWaitingCells();
+  EXPECT_EQ(
+      "Conditional jump at 00FE cannot reach destination    Line 1\n"
+      "Immediate value from a label in another page, take LOW() >>> FAR    Line 2\n",
+      capturedScreen);
+  EXPECT_EQ("10", textView(state.codeImage[0x205]));
   EXPECT_EQ(4, extendedSymbol(findExtendedName(name("SIZE"))).value);
   EXPECT_EQ("10", textView(state.codeImage[0x100]));
   EXPECT_EQ("64", textView(state.codeImage[0x201]));
@@ -170,13 +180,13 @@ TEST_F(ExtendedStatements, ConstantsRadixAndDataItems) {
   capturedScreen.clear();
   defineExtendedLabel(name("FAR"), 0x345);
   CodeCell cell{};
-  EXPECT_TRUE(extendedDataItem("FAR", 0, 1, cell));  // a label item: its low byte
+  EXPECT_TRUE(extendedDataItem("FAR+0", 0, 1, cell));  // a label item: its low byte
   EXPECT_EQ("45", textView(cell));
   EXPECT_TRUE(extendedDataItem("$ + 1", 0x20, 0x22, cell));
   EXPECT_EQ("21", textView(cell));
   EXPECT_FALSE(extendedDataItem("300", 0, 1, cell));
   EXPECT_TRUE(extendedDataItem("later", 0, 5, cell));
-  EXPECT_EQ("^?", textView(cell));
+  EXPECT_EQ("^%", textView(cell));  // the fifth entry
   EXPECT_EQ("LATER", std::string(state.extended.waitingText, state.extended.waiting[1].textLength));
   EXPECT_EQ("Value does not fit a byte >>> 300    Line 1\n", capturedScreen);
 }

@@ -1,2 +1,2 @@
 ; a program in a deep folder
-        NOP
+        MOV     A,#12
