@@ -185,11 +185,9 @@ struct ConsoleBookkeeping {
 };
 void resetConsoleBookkeeping(ConsoleBookkeeping& console);
 
-// The environment reader's place: the next string, and whether the one just taken
-// was the last.
+// The environment reader's place: the next string.
 struct EnvironmentCursor {
   std::size_t position;
-  bool ended;
 };
 void resetEnvironmentCursor(EnvironmentCursor& environment);
 

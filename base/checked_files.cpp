@@ -12,5 +12,3 @@ bool openTextForReading(TextInputFile& file, std::string_view name) {
 void writeFileLines(TextOutputFile& file, std::string_view lines) {
   checkFileOperation(writeTextLines(file, lines));
 }
-
-bool fileExists(std::string_view name) { return directoryEntryExists(name); }

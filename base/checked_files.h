@@ -16,10 +16,10 @@ bool openTextForReading(TextInputFile& file, std::string_view name);
 // At the end of the file gives false; otherwise reads the next line of the open text
 // file (at most 255 characters kept, the rest of a longer line skipped). Inline: it
 // runs for every line read.
-inline bool readLineUnlessAtEnd(TextInputFile& file, LineText& line) {
+inline bool readFileLine(TextInputFile& file, LineText& line) {
   std::size_t length;
   bool atEnd;
-  int code = readTextLineUnlessAtEnd(file, line.bytes, MAX_LINE, length, atEnd);
+  int code = readTextLine(file, line.bytes, MAX_LINE, length, atEnd);
   if (code != 0) fatalFileError(code);
   line.length = static_cast<uint16_t>(length);
   return !atEnd;
@@ -35,5 +35,3 @@ inline void writeFileLineAfterBlanks(TextOutputFile& file, std::size_t blanks,
 }
 // Writes lines that each end in CR LF, as writeFileLine would write them one by one.
 void writeFileLines(TextOutputFile& file, std::string_view lines);
-// A directory search over entries of every attribute, folders included.
-bool fileExists(std::string_view name);

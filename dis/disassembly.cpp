@@ -22,8 +22,8 @@ constexpr int SELECTION_SHIFT = 16;
 
 // SEL MB0 and SEL MB1 choose the bank of the JMPs and CALLs after them.
 uint8_t selectionAfter(const Disassembly& d, const Instruction& ins, uint8_t selected) {
-  if (mnemonicOf(d.map, ins.opcode) != "SEL") return selected;
-  std::string_view pattern = patternOf(d.map, ins.opcode);
+  if (opcodeMnemonic(d.map, ins.opcode) != "SEL") return selected;
+  std::string_view pattern = opcodePattern(d.map, ins.opcode);
   return pattern == "MB0" ? 1 : pattern == "MB1" ? 2 : selected;
 }
 
@@ -198,8 +198,8 @@ void checkOperands(Disassembly& d) {
     Instruction ins = decodeAt(d, location);
     if (ins.form.operand != OperandForm::ADDRESS) continue;
     FieldText operand = operandText(d, ins);
-    InstructionMatch match =
-        matchOperand(findMnemonic(makeText<FIELD_LENGTH>(mnemonicOf(d.map, ins.opcode))), operand);
+    InstructionMatch match = matchOperand(
+        findMnemonic(makeText<FIELD_LENGTH>(opcodeMnemonic(d.map, ins.opcode))), operand);
     if (!match.found || match.index != ins.form.entry) writeAsData(d, location, AsData::OPERAND);
   }
 }
@@ -219,7 +219,7 @@ FieldText operandText(const Disassembly& d, const Instruction& ins) {
   OperandForm form = ins.form.operand;
   if (form == OperandForm::NONE) return text;
   if (form == OperandForm::FIXED || form == OperandForm::IMMEDIATE)
-    setText(text, patternOf(d.map, ins.opcode));
+    setText(text, opcodePattern(d.map, ins.opcode));
   if (form == OperandForm::FIXED) return text;
   int at = ins.target >= 0 ? labelLocationFor(d, ins) : -1;
   if (at >= 0 && d.labelled[at]) {

@@ -112,10 +112,10 @@ void buildOpcodeMap(OpcodeMap& map) {
   }
 }
 
-std::string_view mnemonicOf(const OpcodeMap& map, int opcode) {
+std::string_view opcodeMnemonic(const OpcodeMap& map, int opcode) {
   return field(map.form[opcode].entry, 1);
 }
-std::string_view patternOf(const OpcodeMap& map, int opcode) {
+std::string_view opcodePattern(const OpcodeMap& map, int opcode) {
   return field(map.form[opcode].entry, 2);
 }
 std::string_view dataMnemonic(const OpcodeMap& map) { return field(map.dataEntry, 1); }

@@ -40,8 +40,8 @@ struct OpcodeMap {
 // From entries 1 to instructionCount of the loaded (and indexed) instruction table.
 void buildOpcodeMap(OpcodeMap& map);
 
-std::string_view mnemonicOf(const OpcodeMap& map, int opcode);
-std::string_view patternOf(const OpcodeMap& map, int opcode);
+std::string_view opcodeMnemonic(const OpcodeMap& map, int opcode);
+std::string_view opcodePattern(const OpcodeMap& map, int opcode);
 std::string_view dataMnemonic(const OpcodeMap& map);
 
 // JMP and CALL: the opcode's low five bits, and the page in its top three bits.

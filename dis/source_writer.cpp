@@ -97,7 +97,7 @@ void writeInstruction(const Disassembly& d, int location, SourceText& source) {
   Instruction ins = decodeAt(d, location);
   LineText line;  // startLine empties it; its bytes are written before they are read
   startLine(d, location, line);
-  appendText(line, mnemonicOf(d.map, ins.opcode));
+  appendText(line, opcodeMnemonic(d.map, ins.opcode));
   FieldText operand = operandText(d, ins);
   if (!isEmpty(operand)) {
     padTo(line, OPERAND_COLUMN);
@@ -136,10 +136,10 @@ void writeDataNote(const Disassembly& d, int location, SourceText& source) {
   appendText(line, "; ");
   appendText(line, textView(fourHexDigits(location)));
   appendText(line, "  ");
-  appendText(line, mnemonicOf(d.map, ins.opcode));
+  appendText(line, opcodeMnemonic(d.map, ins.opcode));
   if (ins.form.operand == OperandForm::FIXED || ins.form.operand == OperandForm::IMMEDIATE) {
     appendChar(line, ' ');
-    appendText(line, patternOf(d.map, ins.opcode));
+    appendText(line, opcodePattern(d.map, ins.opcode));
   }
   if (ins.target >= 0) {
     if (ins.form.operand != OperandForm::IMMEDIATE) appendChar(line, ' ');
@@ -226,7 +226,9 @@ void writeOrigin(int location, SourceText& source) {
   padTo(line, MNEMONIC_COLUMN);
   appendText(line, "ORG");
   padTo(line, OPERAND_COLUMN);
+  // With its suffix the address reads as hex in any radix, and 0B10h is no binary 0b10.
   appendText(line, textView(fourHexDigits(location)));
+  appendChar(line, 'h');
   addLine(source, line);
 }
 

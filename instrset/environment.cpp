@@ -6,6 +6,7 @@
 
 namespace {
 
+// The string at the cursor, which moves on to the next; empty past the last.
 std::string_view takeEnvironmentString() {
   std::string_view text;
   if (!environmentString(state.environment.position, text)) text = {};
@@ -13,20 +14,17 @@ std::string_view takeEnvironmentString() {
   return text;
 }
 
-// The first string (the reader starts again), and each one after it.
+// The first string: the reader starts again.
 std::string_view firstEnvironmentString() {
   state.environment.position = 0;
   return takeEnvironmentString();
 }
 
-std::string_view nextEnvironmentString() { return takeEnvironmentString(); }
-
 // True once the string just taken was the last one. Asked before the string is used,
 // since asking reads the environment again.
 bool endOfEnvironment() {
   std::string_view unused;
-  state.environment.ended = !environmentString(state.environment.position, unused);
-  return state.environment.ended;
+  return !environmentString(state.environment.position, unused);
 }
 
 // Where the value of a PATH string begins: past the first five characters other than
@@ -54,7 +52,7 @@ std::string_view readPathVariableNamed(bool nameInAnyCase) {
     std::size_t start = pathValueStart(s, nameInAnyCase);
     if (start != 0) return s.substr(start);
     if (endOfEnvironment()) return {};
-    s = nextEnvironmentString();
+    s = takeEnvironmentString();
   }
 }
 

@@ -111,7 +111,8 @@ bool findOnPath(FileName& found) {
   std::string_view folder;
   while (takePathFolder(list, folder)) {
     FileName candidate{};
-    if (pathCandidate(folder, INSTRUCTION_SET_NAME, candidate) && fileExists(textView(candidate))) {
+    if (pathCandidate(folder, INSTRUCTION_SET_NAME, candidate) &&
+        directoryEntryExists(textView(candidate))) {
       found = candidate;
       return true;
     }
@@ -129,7 +130,7 @@ bool findBesideProgram(FileName& found) {
     FileName candidate = makeText<MAX_FILE_NAME>(folder);
     appendText(candidate, place);
     appendText(candidate, INSTRUCTION_SET_NAME);
-    if (fileExists(textView(candidate))) {
+    if (directoryEntryExists(textView(candidate))) {
       found = candidate;
       return true;
     }
@@ -144,7 +145,7 @@ void protectInstructionSet() { protectInputName(INSTRUCTION_SET_NAME); }
 // Quirk: the search matches entries of every attribute, so a folder named INSTR.SET
 // is found and then fails to open.
 bool findInstructionSet(FileName& name) {
-  if (fileExists(INSTRUCTION_SET_NAME)) {
+  if (directoryEntryExists(INSTRUCTION_SET_NAME)) {
     name = makeText<MAX_FILE_NAME>(INSTRUCTION_SET_NAME);
   } else if (!findOnPath(name) && !findBesideProgram(name)) {
     return false;
@@ -181,7 +182,7 @@ SetReading readInstructionSet(TextInputFile& file) {
   for (;;) {
     std::size_t length = 0;
     bool atEnd = false;
-    reading.code = readTextLineUnlessAtEnd(file, line.bytes, MAX_LINE, length, atEnd);
+    reading.code = readTextLine(file, line.bytes, MAX_LINE, length, atEnd);
     if (reading.code != 0 || atEnd) break;
     line.length = static_cast<uint16_t>(length);
     if (!addInstructionEntry(textView(line))) {

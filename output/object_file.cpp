@@ -38,8 +38,7 @@ int cellValue(const CodeCell& cell) {
 // Quirk: the test looks only at the cell's text, so an immediate operand byte of 14 at
 // 07FE or 07FF is reported as a call.
 void checkCallLocation(const CodeCell& text, int location) {
-  bool lastBeforeBank =
-      location == 2046 || location == 2047 || location == 4094 || location == 4095;
+  bool lastBeforeBank = location == 2046 || location == 2047;  // the image ends at 2096
   if (lastBeforeBank && isText(text, '1', '4'))
     reportAtAddress("Call instruction cannot be located at ", location, "");
 }

@@ -89,7 +89,7 @@ void writeWorkFile() {
     std::size_t copied;
     checkFileOperation(copyTextLines(temporary, state.listingFile, MAX_LINE, '^', copied));
     number += copied;
-    if (!readLineUnlessAtEnd(temporary, line)) break;
+    if (!readFileLine(temporary, line)) break;
     const DataListingLine* data = dataLineNumbered(++number, next);
     if (data != nullptr) {
       replaceDataLineReferences(line, *data);

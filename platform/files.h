@@ -35,22 +35,22 @@ int openTextInputUnlessWritten(TextInputFile& file, std::string_view name);
 // its first `capacity` characters are kept and the rest is skipped. NUL and bytes
 // above 127 are ordinary characters. This is the definition; the call below takes
 // the usual line first.
-int readAnyTextLineUnlessAtEnd(TextInputFile& file, char* line, std::size_t capacity,
-                               std::size_t& length, bool& atEnd);
+int readTextLinePlainly(TextInputFile& file, char* line, std::size_t capacity, std::size_t& length,
+                        bool& atEnd);
 // The same, the usual line taken where it is called: it runs for every line read.
-inline int readTextLineUnlessAtEnd(TextInputFile& file, char* line, std::size_t capacity,
-                                   std::size_t& length, bool& atEnd) {
+inline int readTextLine(TextInputFile& file, char* line, std::size_t capacity, std::size_t& length,
+                        bool& atEnd) {
   if (takeUsualLine(file.slot, line, capacity, length)) {
     atEnd = false;
     return 0;
   }
-  return readAnyTextLineUnlessAtEnd(file, line, capacity, length, atEnd);
+  return readTextLinePlainly(file, line, capacity, length, atEnd);
 }
 
 // Reads the file from its start again.
 int rewindTextInput(TextInputFile& file);
 // Calls `take` with each line of the input whose first `capacity` characters hold
-// `word` (letters only, in any case), as readAnyTextLineUnlessAtEnd would give the
+// `word` (letters only, in any case), as readTextLinePlainly would give the
 // line, then reads the file from its start again. The rule is that: the call looks
 // at the bytes sixteen at a time for the word's rarest letter, and cuts out only a
 // line that holds the word (a test holds it to the rule).
@@ -76,7 +76,7 @@ int closeTextOutput(TextOutputFile& file);  // flushes; 0 when not open
 // Hands what is buffered to the file now: a failure shows here, not at a later write.
 int flushTextOutput(TextOutputFile& file);
 
-// Copies lines from `input` to `output` as readTextLineUnlessAtEnd and writeTextLine
+// Copies lines from `input` to `output` as readTextLine and writeTextLine
 // would, while they lie whole in the input's buffer, end in CR LF, keep to `capacity`
 // characters and hold no `stopByte`; it stops before any other line, which the caller
 // then takes one by one. `lines` gives how many it copied.
@@ -93,7 +93,7 @@ int closeBinaryOutput(BinaryOutputFile& file);
 // is an entry the run wrote through and never replaced, so it is left as it is and
 // gives 0; a folder gives 5, as its delete does on DOS; so does a protected input.
 int removeFile(std::string_view name);
-// Renames a plain file; never replaces another file, as on DOS.
+// Renames a plain file (anything else gives 5); never replaces another file, as on DOS.
 int renameFile(std::string_view from, std::string_view to);
 
 // ---- The run's outputs ------------------------------------------------------------
@@ -128,6 +128,9 @@ void removeUnfinishedFiles();
 // True when both names lead to one existing file, however each is spelt. (For names
 // that are not yet outputs of the run: sharesFile answers for those.)
 bool namesReachOneFile(std::string_view a, std::string_view b);
+// True when the name itself is a plain file (not a device, FIFO, folder or symbolic
+// link) or names no entry at all.
+bool namesPlainFileOrNothing(std::string_view name);
 // True when the name reaches a plain file that holds at least one byte: one that an
 // output of that name would empty.
 bool reachesFileWithBytes(std::string_view name);

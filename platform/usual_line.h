@@ -1,6 +1,6 @@
 // The short read of the usual text line: one that lies whole in the input's buffer
 // and fits the caller's line. It is expanded where lines are read
-// (readTextLineUnlessAtEnd, platform/files.h); every other line takes the file
+// (readTextLine, platform/files.h); every other line takes the file
 // layer's general read.
 #pragma once
 

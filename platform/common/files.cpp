@@ -146,8 +146,8 @@ int openTextInputUnlessWritten(TextInputFile& file, std::string_view name) {
   return 0;
 }
 
-int readAnyTextLineUnlessAtEnd(TextInputFile& file, char* line, std::size_t capacity,
-                               std::size_t& length, bool& atEnd) {
+int readTextLinePlainly(TextInputFile& file, char* line, std::size_t capacity, std::size_t& length,
+                        bool& atEnd) {
   length = 0;
   atEnd = true;
   Slot* slot = openSlot(file.slot, SlotKind::TEXT_INPUT);
@@ -548,6 +548,10 @@ int renameFile(std::string_view from, std::string_view to) {
   std::string source, target;
   int code = pathUnlessProtected(from, source);
   if (code == 0 && isRefused(to, target = hostPath(to))) code = ACCESS_DENIED;
+  // Only a plain file is moved: a device, FIFO or link keeps its name.
+  FileIdentity identity;
+  if (code == 0 && !hostNoEntry(source.c_str()) && !hostPlainFileIdentity(source.c_str(), identity))
+    code = ACCESS_DENIED;
   return code != 0 ? code : hostRename(source, target);
 }
 
@@ -598,6 +602,12 @@ bool namesReachOneFile(std::string_view a, std::string_view b) {
   FileIdentity first, second;
   return hostIdentity(hostPath(a), first) && hostIdentity(hostPath(b), second) &&
          sameFile(first, second);
+}
+
+bool namesPlainFileOrNothing(std::string_view name) {
+  std::string path = hostPath(name);
+  FileIdentity identity;
+  return hostNoEntry(path.c_str()) || hostPlainFileIdentity(path.c_str(), identity);
 }
 
 bool reachesFileWithBytes(std::string_view name) {

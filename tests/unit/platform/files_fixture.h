@@ -62,13 +62,13 @@ class PlatformFiles : public ::testing::Test {
     bool atEnd = false;
     while (lines.size() <= 10) {
       std::size_t length = 99;
-      EXPECT_EQ(readTextLineUnlessAtEnd(file, line.data(), capacity, length, atEnd), 0);
+      EXPECT_EQ(readTextLine(file, line.data(), capacity, length, atEnd), 0);
       if (atEnd) break;
       lines.emplace_back(line.data(), length);
     }
     // Once at the end, a read reads nothing.
     std::size_t length = 99;
-    EXPECT_EQ(readTextLineUnlessAtEnd(file, line.data(), capacity, length, atEnd), 0);
+    EXPECT_EQ(readTextLine(file, line.data(), capacity, length, atEnd), 0);
     EXPECT_TRUE(atEnd);
     EXPECT_EQ(length, 0u);
     EXPECT_EQ(closeTextInput(file), 0);

@@ -81,7 +81,7 @@ TEST_F(PlatformFiles, FindingTheLinesThatHoldAWordGivesWhatReadingEveryLineGives
       bool atEnd = false;
       std::string first;
       for (;;) {
-        ASSERT_EQ(readAnyTextLineUnlessAtEnd(file, line, sizeof line, length, atEnd), 0);
+        ASSERT_EQ(readTextLinePlainly(file, line, sizeof line, length, atEnd), 0);
         if (atEnd) break;
         if (first.empty()) first.assign(line, length);
         if (holds(std::string(line, length))) expected.emplace_back(line, length);
@@ -93,7 +93,7 @@ TEST_F(PlatformFiles, FindingTheLinesThatHoldAWordGivesWhatReadingEveryLineGives
       };
       ASSERT_EQ(findLinesHolding(file, "INCLUDE", 255, take, &found), 0);
       ASSERT_TRUE(found == expected) << "case " << &bytes - cases << ", shift " << shift;
-      ASSERT_EQ(readAnyTextLineUnlessAtEnd(file, line, sizeof line, length, atEnd), 0);
+      ASSERT_EQ(readTextLinePlainly(file, line, sizeof line, length, atEnd), 0);
       EXPECT_EQ(std::string(line, length), first);  // from the start again
       EXPECT_EQ(closeTextInput(file), 0);
     }
@@ -144,7 +144,7 @@ TEST_F(PlatformFiles, CopyingLinesGivesWhatReadingAndWritingThemGives) {
     for (;;) {
       bool atEnd = false;
       std::size_t length = 99;
-      ASSERT_EQ(readAnyTextLineUnlessAtEnd(in, line, sizeof line, length, atEnd), 0);
+      ASSERT_EQ(readTextLinePlainly(in, line, sizeof line, length, atEnd), 0);
       if (atEnd) break;
       expected += std::string(line, length) + "\r\n";
     }
@@ -159,7 +159,7 @@ TEST_F(PlatformFiles, CopyingLinesGivesWhatReadingAndWritingThemGives) {
       linesCopied += copied;
       std::size_t length = 99;
       bool atEnd = false;
-      ASSERT_EQ(readTextLineUnlessAtEnd(in, line, sizeof line, length, atEnd), 0);
+      ASSERT_EQ(readTextLine(in, line, sizeof line, length, atEnd), 0);
       if (atEnd) break;
       ++linesRead;
       ASSERT_EQ(writeTextLine(out, std::string_view(line, length)), 0);
@@ -200,9 +200,9 @@ Lines readLinesUnlessAtEnd(const std::string& name, std::size_t capacity, int mi
     std::size_t length = 99;
     bool atEnd = false;
     if (mixEvery != 0 && i % mixEvery == 0) {
-      EXPECT_EQ(readAnyTextLineUnlessAtEnd(file, line.data(), capacity, length, atEnd), 0);
+      EXPECT_EQ(readTextLinePlainly(file, line.data(), capacity, length, atEnd), 0);
     } else {
-      EXPECT_EQ(readTextLineUnlessAtEnd(file, line.data(), capacity, length, atEnd), 0);
+      EXPECT_EQ(readTextLine(file, line.data(), capacity, length, atEnd), 0);
     }
     if (atEnd) break;
     lines.emplace_back(line.data(), length);
@@ -606,8 +606,8 @@ TEST_F(PlatformFiles, BadHandlesGiveCode6AndClosingNothingIsHarmless) {
     TextInputFile input{slot};
     TextOutputFile output{slot};
     BinaryOutputFile binary{slot};
-    EXPECT_EQ(readTextLineUnlessAtEnd(input, line, sizeof line, length, atEnd), 6);
-    EXPECT_EQ(readAnyTextLineUnlessAtEnd(input, line, sizeof line, length, atEnd), 6);
+    EXPECT_EQ(readTextLine(input, line, sizeof line, length, atEnd), 6);
+    EXPECT_EQ(readTextLinePlainly(input, line, sizeof line, length, atEnd), 6);
     EXPECT_EQ(writeText(output, "x"), 6);
     EXPECT_EQ(writeLineEnd(output), 6);
     EXPECT_EQ(writeBinaryBlock(binary, &byte, 1, written), 6);
@@ -627,9 +627,9 @@ TEST_F(PlatformFiles, BadHandlesGiveCode6AndClosingNothingIsHarmless) {
   writeFile("in.txt", "first line\r\nsecond\r\n" + std::string(40, 't') + "\r\n");
   char longLine[64];
   ASSERT_EQ(openTextInput(input, "in.txt"), 0);
-  ASSERT_EQ(readTextLineUnlessAtEnd(input, longLine, sizeof longLine, length, atEnd), 0);
+  ASSERT_EQ(readTextLine(input, longLine, sizeof longLine, length, atEnd), 0);
   EXPECT_EQ(closeTextInput(input), 0);
-  EXPECT_EQ(readTextLineUnlessAtEnd(input, longLine, sizeof longLine, length, atEnd), 6);
+  EXPECT_EQ(readTextLine(input, longLine, sizeof longLine, length, atEnd), 6);
 }
 
 TEST_F(PlatformFiles, RunningOutOfHandlesGivesCode4) {

@@ -74,8 +74,8 @@ Lines readAll(const std::string& name, bool usualLineFirst) {
   for (;;) {
     std::size_t length = 0;
     bool atEnd = false;
-    int code = usualLineFirst ? readTextLineUnlessAtEnd(file, line, sizeof line, length, atEnd)
-                              : readAnyTextLineUnlessAtEnd(file, line, sizeof line, length, atEnd);
+    int code = usualLineFirst ? readTextLine(file, line, sizeof line, length, atEnd)
+                              : readTextLinePlainly(file, line, sizeof line, length, atEnd);
     EXPECT_EQ(code, 0);
     if (atEnd || code != 0) break;
     lines.emplace_back(line, length);
