@@ -226,7 +226,9 @@ void writeOrigin(int location, SourceText& source) {
   padTo(line, MNEMONIC_COLUMN);
   appendText(line, "ORG");
   padTo(line, OPERAND_COLUMN);
+  // With its suffix the address reads as hex in any radix, and 0B10h is no binary 0b10.
   appendText(line, textView(fourHexDigits(location)));
+  appendChar(line, 'h');
   addLine(source, line);
 }
 

@@ -354,15 +354,15 @@ TEST_F(DisassemblyTest, ExtendedSourcesLeaveGapsAndRunsOfFFToORG) {
     const char* expected;
   } cases[] = {
       // RET, then 39 FF: the run up to the last byte goes, the last byte stays.
-      {image({{0x83, 1}, {0xFF, 39}}), "0000 ORG0027 0027"},
+      {image({{0x83, 1}, {0xFF, 39}}), "0000 ORG0027h 0027"},
       // Fifteen FF are written as data; sixteen are not.
       {image({{0x83, 1}, {0xFF, 15}, {0x83, 1}}), "0000 0001 0010"},
-      {image({{0xFF, 16}, {0x83, 1}}), "ORG0010 0010"},
+      {image({{0xFF, 16}, {0x83, 1}}), "ORG0010h 0010"},
       // A JMP into the FF: the target keeps its label and its byte, and splits the run.
-      {image({{0x04, 1}, {0x20, 1}, {0xFF, 60}, {0x83, 1}}), "0000 ORG0020 0020 ORG003E 003E"},
+      {image({{0x04, 1}, {0x20, 1}, {0xFF, 60}, {0x83, 1}}), "0000 ORG0020h 0020 ORG003Eh 003E"},
       // Locations the image leaves out.
       {image({{0x83, 1}, {-1, 3}, {0x01, 2}, {-1, 1}, {0x83, 1}}),
-       "0000 ORG0004 0004 ORG0007 0007"},
+       "0000 ORG0004h 0004 ORG0007h 0007"},
       // FF that traced code reaches stays: a MOV A,#FF and the bytes a JNZ jumps over.
       {image({{0x23, 1}, {0xFF, 1}, {0x83, 1}}), "0000 0002"},
   };
@@ -377,7 +377,7 @@ TEST_F(DisassemblyTest, ExtendedSourcesLeaveGapsAndRunsOfFFToORG) {
       std::string line = text.substr(at, end - at);
       if (line.empty() || line[0] == ';') continue;
       std::size_t org = line.find("ORG     ");
-      std::string word = org != std::string::npos ? "ORG" + line.substr(org + 8, 4)
+      std::string word = org != std::string::npos ? "ORG" + line.substr(org + 8)
                                                   : line.substr(line.find("; ") + 2, 4);
       shown += (shown.empty() ? "" : " ") + word;
     }
