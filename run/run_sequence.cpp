@@ -75,12 +75,16 @@ int protectInputs() {
 }
 
 // With -W the old work file goes and the temporary listing is created, or the run
-// ends; but a device, FIFO or link of the work file's name is left as it is.
+// ends; but a device, FIFO or link of the work file's name is left as it is. The
+// temporary listing is read back and removed, so it is a plain file of the run's own:
+// a device, FIFO or link of its name is refused.
 void createTemporaryListing() {
   int code = 0;
   if (directoryEntryExists(textView(state.workFileName)))
     code = removeFile(textView(state.workFileName));
-  int created = createTextOutput(state.listingFile, textView(state.listingFileName));
+  std::string_view listing = textView(state.listingFileName);
+  int created = namesPlainFileOrNothing(listing) ? createTextOutput(state.listingFile, listing)
+                                                 : ACCESS_DENIED;
   if (created != 0)
     code = created;
   else

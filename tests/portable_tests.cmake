@@ -25,6 +25,7 @@ set(TAVIR_PORTABLE_UNIT_TESTS
 # The platform layer on its own: real files in temporary folders.
 set(TAVIR_PORTABLE_PLATFORM_TESTS
   unit/platform/byte_scan_test.cpp
+  unit/platform/ending_signals_test.cpp
   unit/platform/files_test.cpp
   unit/platform/line_breaks_test.cpp)
 

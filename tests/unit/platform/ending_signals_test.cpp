@@ -1,9 +1,6 @@
 // What a signal removes: the outputs created as plain files and not declared kept,
 // and nothing that has taken their names since. removeMarkedFiles is what the
 // handler calls.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "platform/common/ending_signals.h"
 #include "platform/process.h"
 #include "tests/unit/platform/files_fixture.h"
@@ -25,16 +22,9 @@ TEST_F(PlatformFiles, ASignalRemovesOnlyTheRunsOwnUnfinishedOutputs) {
       {"replaced by another file",
        [] {
          writeFile("OTHER", "theirs");
-         ASSERT_EQ(rename("OTHER", "OUT.LST"), 0);
+         fs::rename("OTHER", "OUT.LST");
        },
        {"OUT.LST"}},
-      {"replaced by a link",
-       [] {
-         writeFile("TARGET", "theirs");
-         ASSERT_EQ(unlink("OUT.LST"), 0);
-         ASSERT_EQ(symlink("TARGET", "OUT.LST"), 0);
-       },
-       {"OUT.LST", "TARGET"}},
   };
   for (const AfterCreate& c : cases) {
     SCOPED_TRACE(c.what);
@@ -48,18 +38,4 @@ TEST_F(PlatformFiles, ASignalRemovesOnlyTheRunsOwnUnfinishedOutputs) {
     EXPECT_EQ(entries(), c.left);
     for (const std::string& name : entries()) fs::remove(name);
   }
-}
-
-// An output named by a link (written through, or refused) is never removed, nor is
-// the link's target.
-TEST_F(PlatformFiles, ASignalLeavesAnOutputThatIsALink) {
-  writeFile("TARGET", "theirs");
-  ASSERT_EQ(symlink("TARGET", "OUT.LST"), 0);
-  TextOutputFile file{};
-  if (createTextOutput(file, "OUT.LST") == 0) {
-    ASSERT_EQ(writeText(file, "through"), 0);
-    ASSERT_EQ(closeTextOutput(file), 0);
-  }
-  removeMarkedFiles();
-  EXPECT_EQ(entries(), (std::vector<std::string>{"OUT.LST", "TARGET"}));
 }

@@ -1,0 +1,1 @@
+; no code: the object file holds the end record alone
