@@ -93,7 +93,7 @@ int closeBinaryOutput(BinaryOutputFile& file);
 // is an entry the run wrote through and never replaced, so it is left as it is and
 // gives 0; a folder gives 5, as its delete does on DOS; so does a protected input.
 int removeFile(std::string_view name);
-// Renames a plain file; never replaces another file, as on DOS.
+// Renames a plain file (anything else gives 5); never replaces another file, as on DOS.
 int renameFile(std::string_view from, std::string_view to);
 
 // ---- The run's outputs ------------------------------------------------------------
@@ -128,6 +128,9 @@ void removeUnfinishedFiles();
 // True when both names lead to one existing file, however each is spelt. (For names
 // that are not yet outputs of the run: sharesFile answers for those.)
 bool namesReachOneFile(std::string_view a, std::string_view b);
+// True when the name itself is a plain file (not a device, FIFO, folder or symbolic
+// link) or names no entry at all.
+bool namesPlainFileOrNothing(std::string_view name);
 // True when the name reaches a plain file that holds at least one byte: one that an
 // output of that name would empty.
 bool reachesFileWithBytes(std::string_view name);

@@ -14,6 +14,7 @@
 #include "platform/process.h"
 #include "statements/line_assembly.h"
 #include "statements/listing.h"
+#include "statements/statement.h"
 
 namespace {
 
@@ -34,7 +35,8 @@ void protectIfIncluded(std::string_view text, void*) {
   LexedLine lexed;
   lexSourceLine(line, lexed);
   if (textView(lexed.fields.field[1]) != "INCLUDE") return;
-  std::string_view name = textView(lexed.fields.field[2]);
+  LineText whole = includeFileName(lexed, textView(line));
+  std::string_view name = textView(whole);
   if (state.workSwitch && namesReachOneFile(name, textView(state.listingFileName))) return;
   protectInputFile(name);
 }
@@ -73,12 +75,16 @@ int protectInputs() {
 }
 
 // With -W the old work file goes and the temporary listing is created, or the run
-// ends; but a device, FIFO or link of the work file's name is left as it is.
+// ends; but a device, FIFO or link of the work file's name is left as it is. The
+// temporary listing is read back and removed, so it is a plain file of the run's own:
+// a device, FIFO or link of its name is refused.
 void createTemporaryListing() {
   int code = 0;
   if (directoryEntryExists(textView(state.workFileName)))
     code = removeFile(textView(state.workFileName));
-  int created = createTextOutput(state.listingFile, textView(state.listingFileName));
+  std::string_view listing = textView(state.listingFileName);
+  int created = namesPlainFileOrNothing(listing) ? createTextOutput(state.listingFile, listing)
+                                                 : ACCESS_DENIED;
   if (created != 0)
     code = created;
   else

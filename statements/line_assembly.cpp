@@ -134,8 +134,7 @@ std::size_t listInstructionLine(const FieldList& fields, const EncodedInstructio
 }
 
 // An include file that is not read is a warning; with --strict, a counted error.
-void includeFileLine(const FieldList& fields) {
-  std::string_view name = textView(fields.field[2]);
+void includeFileLine(std::string_view name) {
   if (state.includeActive) {
     if (state.strictSwitch) {
       reportError("Include file not used, include files cannot nest: ", name);
@@ -268,7 +267,7 @@ void assembleExtendedStatement(const LexedLine& lexed, SourceLine& s, const Line
       setRadix(statement.operand);
       listDirectiveLine(fields, s, false);
       break;
-    case ExtendedKind::INCLUDE: includeFileLine(fields); break;
+    case ExtendedKind::INCLUDE: includeFileLine(textView(includeFileName(lexed, s.raw))); break;
     case ExtendedKind::DATA:
       assembleDataStatement(
           lexed, Statement{StatementKind::DATA, statement.mnemonicField, statement.mnemonic}, line);
@@ -315,7 +314,7 @@ void assembleExtendedStatement(const LexedLine& lexed, SourceLine& s, const Line
       break;
     case StatementKind::INCLUDE:
       checkStatementFields(lexed, statement, s.raw);
-      includeFileLine(fields);
+      includeFileLine(textView(includeFileName(lexed, s.raw)));
       break;
     case StatementKind::DATA:  // its items are read whole, not as fields
       assembleDataStatement(lexed, statement, line);

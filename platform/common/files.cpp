@@ -548,6 +548,10 @@ int renameFile(std::string_view from, std::string_view to) {
   std::string source, target;
   int code = pathUnlessProtected(from, source);
   if (code == 0 && isRefused(to, target = hostPath(to))) code = ACCESS_DENIED;
+  // Only a plain file is moved: a device, FIFO or link keeps its name.
+  FileIdentity identity;
+  if (code == 0 && !hostNoEntry(source.c_str()) && !hostPlainFileIdentity(source.c_str(), identity))
+    code = ACCESS_DENIED;
   return code != 0 ? code : hostRename(source, target);
 }
 
@@ -598,6 +602,12 @@ bool namesReachOneFile(std::string_view a, std::string_view b) {
   FileIdentity first, second;
   return hostIdentity(hostPath(a), first) && hostIdentity(hostPath(b), second) &&
          sameFile(first, second);
+}
+
+bool namesPlainFileOrNothing(std::string_view name) {
+  std::string path = hostPath(name);
+  FileIdentity identity;
+  return hostNoEntry(path.c_str()) || hostPlainFileIdentity(path.c_str(), identity);
 }
 
 bool reachesFileWithBytes(std::string_view name) {

@@ -314,37 +314,49 @@ def read_only_folder_for_every_other_output(folder):
 # ---- A full disk ---------------------------------------------------------------------
 
 def full_disk(function):
-    if not os.path.exists("/dev/full"):
+    if os.geteuid() != 0:
         skipped.append(function.__name__)
-        print(f"skip  {function.__name__}: no /dev/full")
+        print(f"skip  {function.__name__}: the test's own full device needs root (mknod)")
         return function
     return case(function)
 
 
+def full_device(folder):
+    """A device that takes no byte (the kernel's full device, 1 7), made in the test's
+    own folder: no test names a real /dev entry as an output."""
+    path = os.path.join(folder, "full.dev")
+    if not os.path.lexists(path):
+        os.mknod(path, 0o666 | stat.S_IFCHR, os.makedev(1, 7))
+    return path
+
+
 def on_full_disk(folder, name):
-    os.symlink("/dev/full", os.path.join(folder, name))
+    os.symlink(full_device(folder), os.path.join(folder, name))
 
 
 def device_and_link_kept(folder, name=None):
     """An output that could not be written whole is removed only when it is a plain
     file: the device, and a link to it, stay."""
-    assert stat.S_ISCHR(os.stat("/dev/full").st_mode), "/dev/full was removed"
+    device = full_device(folder)
+    assert stat.S_ISCHR(os.lstat(device).st_mode), "the full device was removed"
     if name:
-        assert os.path.realpath(os.path.join(folder, name)) == "/dev/full", f"{name} removed"
+        assert os.path.realpath(os.path.join(folder, name)) == device, f"{name} removed"
 
 
+# The temporary listing is read back and removed, so the run takes only a plain file
+# of its own for it: a link of its name, to a device here, is refused and stays.
 @full_disk
 def full_disk_for_the_listing(folder):
     on_full_disk(folder, "PROG.TMP")
     run = assemble(folder, {"PROG.ASM": lines(" NOP")}, ["prog", "-w"])
-    expect_screen(run, [BANNER, "", DISK_FULL])
-    assert run.status == 101
+    expect_screen(run, [BANNER, "File Error: File access denied"])
+    assert run.status == 1
     device_and_link_kept(folder, "PROG.TMP")
 
 
 @full_disk
 def full_disk_for_the_label_listing(folder):
-    run = assemble(folder, {"PROG.ASM": lines(" NOP")}, ["prog", "-l", "/dev/full"])
+    run = assemble(folder, {"PROG.ASM": lines(" NOP")}, ["prog", "-l", full_device(folder)])
     expect_screen(run, [BANNER, DISK_FULL])
     assert run.status == 101
     device_and_link_kept(folder)
@@ -352,7 +364,7 @@ def full_disk_for_the_label_listing(folder):
 
 @full_disk
 def full_disk_for_the_error_listing(folder):
-    run = assemble(folder, {"PROG.ASM": lines(" BAD")}, ["prog", "-e", "/dev/full"])
+    run = assemble(folder, {"PROG.ASM": lines(" BAD")}, ["prog", "-e", full_device(folder)])
     expect_screen(run, [BANNER, "Syntax error >>>        Line 1", "Syntax error>>>  BAD    Line 1",
                         "", "   2 Errors detected", GATE, DISK_FULL])
     assert run.status == 101
@@ -361,7 +373,7 @@ def full_disk_for_the_error_listing(folder):
 @full_disk
 def full_disk_for_the_object_file(folder):
     on_full_disk(folder, "PROG.OBJ")
-    run = assemble(folder, {"PROG.ASM": lines(" NOP")}, ["prog", "-h", "/dev/full"])
+    run = assemble(folder, {"PROG.ASM": lines(" NOP")}, ["prog", "-h", full_device(folder)])
     expect_screen(run, [BANNER, "", DISK_FULL])
     assert run.status == 101
     device_and_link_kept(folder, "PROG.OBJ")
@@ -373,7 +385,7 @@ def full_disk_for_the_binary_image(folder):
     on_full_disk(folder, "PROG.BIN")
     run = assemble(folder, {"PROG.ASM": lines(" NOP")}, ["prog", "-b"])
     expect_screen(run, [BANNER, "", "Error writing binary file to output: PROG.BIN", COMPLETE])
-    assert run.status == 0 and os.path.realpath(os.path.join(folder, "PROG.BIN")) == "/dev/full"
+    assert run.status == 0 and os.path.realpath(os.path.join(folder, "PROG.BIN")) == full_device(folder)
 
 
 # A disk that fills up while an output is written (every file may grow to the limit,

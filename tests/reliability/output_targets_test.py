@@ -239,6 +239,11 @@ def kind_cases():
                                         [switch] if switch else [],
                                         lambda run, m=made, d=default: make_node(run, m, d),
                                         kept_nodes=[default]))
+        # The temporary listing is read back and removed: it must be a plain file of
+        # the run's own, and anything else of its name is refused and left.
+        cases.append(tavir_case(f"PROG.TMP a {made}, {kind} source", source, ["-w"],
+                                lambda run, m=made: make_node(run, m, "PROG.TMP"),
+                                refused=True, kept_nodes=["PROG.TMP"]))
     for made in kinds:
         case = Case(f"tavir-dis -o a {made}", DIS, ["-o", "OUT.ASM", "IMG.BIN"],
                     lambda run, m=made: make_node(run, m, "OUT.ASM"), ["IMG.BIN", "INSTR.SET"],

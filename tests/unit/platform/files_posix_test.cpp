@@ -3,6 +3,7 @@
 #include "tests/unit/platform/files_fixture.h"
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -36,27 +37,32 @@ TEST_F(PlatformFiles, ResolvesNamesCaseInsensitively) {
   EXPECT_EQ(readLines("d:" + absolute), Lines{"included"});
 }
 
+// A device that takes no byte (the kernel's full device), made in the test's own
+// folder, as only root may: no test names a real /dev entry as an output.
 TEST_F(PlatformFiles, FailedWritesGiveCode101) {
+  if (geteuid() != 0) GTEST_SKIP() << "the test's own full device needs root (mknod)";
+  fs::create_directory("Dev");
+  ASSERT_EQ(mknod("Dev/full", S_IFCHR | 0666, makedev(1, 7)), 0);
   TextOutputFile buffered{};
-  ASSERT_EQ(createTextOutput(buffered, "/dev/full"), 0);
+  ASSERT_EQ(createTextOutput(buffered, "Dev/full"), 0);
   EXPECT_EQ(writeText(buffered, "lost"), 0);  // still in the buffer
   EXPECT_EQ(closeTextOutput(buffered), 101);
   EXPECT_EQ(buffered.slot, 0);
 
   TextOutputFile through{};
-  ASSERT_EQ(createTextOutput(through, "\\DEV\\FULL"), 0);
+  ASSERT_EQ(createTextOutput(through, "DEV\\FULL"), 0);
   EXPECT_EQ(writeLineEnd(through), 0);
   EXPECT_EQ(flushTextOutput(through), 101);
   EXPECT_EQ(writeText(through, "x"), 101);  // a failed output stays failed
   EXPECT_EQ(closeTextOutput(through), 101);
 
   TextOutputFile large{};
-  ASSERT_EQ(createTextOutput(large, "/dev/full"), 0);
+  ASSERT_EQ(createTextOutput(large, "Dev/full"), 0);
   EXPECT_EQ(writeText(large, std::string(70000, 'z')), 101);  // the buffer overflowed
   EXPECT_EQ(closeTextOutput(large), 101);
 
   BinaryOutputFile binary{};
-  ASSERT_EQ(createBinaryOutput(binary, "/dev/full"), 0);
+  ASSERT_EQ(createBinaryOutput(binary, "Dev/full"), 0);
   uint8_t bytes[16] = {};
   std::size_t written = 99;
   EXPECT_EQ(writeBinaryBlock(binary, bytes, sizeof bytes, written), 101);
@@ -100,6 +106,46 @@ TEST_F(PlatformFiles, DropsTheDriveOfANameAndRefusesEndlessInputs) {
   EXPECT_EQ(openTextInput(input, "/dev/zero"), 5);  // an endless device
   EXPECT_EQ(openTextInput(input, "PIPE"), 5);       // a FIFO without a writer
   EXPECT_EQ(input.slot, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Only a plain file is removed or renamed: a FIFO, a symbolic link and a device
+// (made here, as root only) are entries the run wrote through, and stay as they are.
+TEST_F(PlatformFiles, RemovesAndRenamesOnlyPlainFiles) {
+  writeFile("plain.lst", "x");
+  writeFile("target.txt", "kept");
+  ASSERT_EQ(mkfifo("fifo.lst", 0666), 0);
+  fs::create_symlink("target.txt", "link.lst");
+  fs::create_directory("folder.lst");
+  bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(mknod("null.lst", S_IFCHR | 0666, makedev(1, 3)), 0);
+  }
+  struct Case {
+    const char* name;  // as given; the entry is its name in lower case
+    int removed;       // the code of removeFile
+    bool stays;
+  } cases[] = {{"PLAIN.LST", 0, false},
+               {"fifo.lst", 0, true},
+               {"LINK.LST", 0, true},
+               {"folder.lst", 5, true},
+               {"null.lst", 0, true}};
+  for (const Case& c : cases) {
+    std::string entry = c.name;
+    std::transform(entry.begin(), entry.end(), entry.begin(), ::tolower);
+    if (!root && entry == "null.lst") continue;
+    SCOPED_TRACE(c.name);
+    if (c.stays) {
+      EXPECT_EQ(renameFile(c.name, "moved.lst"), 5);
+    }
+    EXPECT_EQ(removeFile(c.name), c.removed);
+    EXPECT_EQ(fs::exists(fs::symlink_status(entry)), c.stays);
+  }
+  EXPECT_FALSE(fs::exists(fs::symlink_status("moved.lst")));
+  EXPECT_EQ(readFile("target.txt"), "kept");
 }
 
 }  // namespace

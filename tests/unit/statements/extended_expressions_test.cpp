@@ -190,6 +190,10 @@ TEST_F(ExtendedExpressions, TenThousandNamesAndNamesDefinedTwice) {
   int used = enterExtendedName(name("FORWARD"));
   EXPECT_EQ(used, defineExtendedLabel(name("FORWARD"), 5));
   EXPECT_EQ(NameKind::LABEL, extendedSymbol(used).kind);
+  // A new run clears the slots that the names took, and no other.
+  clearExtendedState(state.extended);
+  EXPECT_EQ(0, findExtendedName(name("L7919")));
+  for (uint16_t slot : state.extended.symbolSlot) ASSERT_EQ(0, slot);
 }
 
 TEST_F(ExtendedExpressions, AFullTableIsReportedOnce) {
