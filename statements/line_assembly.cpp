@@ -136,8 +136,7 @@ void listDirectiveLine(const FieldList& fields, const SourceLine& s, bool withVa
 }
 
 // An include file that is not read is a warning; with --strict, a counted error.
-void includeFileLine(const FieldList& fields) {
-  std::string_view name = textView(fields.field[2]);
+void includeFileLine(std::string_view name) {
   if (state.includeActive) {
     if (state.strictSwitch) {
       reportError("Include file not used, include files cannot nest: ", name);
@@ -273,7 +272,7 @@ void extendedInstructionLine(const ExtendedStatement& statement, const LexedLine
       setRadix(statement.operand);
       listDirectiveLine(fields, s, false);
       break;
-    case ExtendedKind::INCLUDE: includeFileLine(fields); break;
+    case ExtendedKind::INCLUDE: includeFileLine(textView(includeFileName(lexed, s.raw))); break;
     case ExtendedKind::DATA:
       assembleDataStatement(
           lexed, Statement{StatementKind::DATA, statement.mnemonicField, statement.mnemonic}, line);
@@ -320,7 +319,7 @@ void extendedInstructionLine(const ExtendedStatement& statement, const LexedLine
       break;
     case StatementKind::INCLUDE:
       checkStatementFields(lexed, statement, s.raw);
-      includeFileLine(fields);
+      includeFileLine(textView(includeFileName(lexed, s.raw)));
       break;
     case StatementKind::DATA:  // its items are read whole, not as fields
       assembleDataStatement(lexed, statement, line);
