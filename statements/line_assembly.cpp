@@ -194,8 +194,7 @@ void instructionLine(FieldList& fields, const Statement& statement, const Source
   bool encoded = encodeInstruction(fields, statement, code);
   listInstructionLine(fields, code, threeOrMoreFields, s);
   if (encoded) {
-    int cell = state.locationCounter + 1;
-    if (storeCells(code) && state.extendedSwitch) notePlacedInstruction(fields, cell);
+    storeCells(code);
     return;
   }
   reportError("Syntax error>>> ", s.raw);
@@ -302,11 +301,6 @@ void assembleExtendedStatement(const LexedLine& lexed, SourceLine& s, const Line
     case StatementKind::ORIGIN:
       checkStatementFields(lexed, statement, s.raw);
       checkDirectiveComplete(lexed, s.raw);
-      if (state.extendedSwitch) {
-        placeOrigin(fields.field[2]);
-        listDirectiveLine(fields, s, false);
-        break;
-      }
       // Quirk: ORG only says where the object output begins; the code stays at 0.
       state.originAddress = static_cast<int16_t>(hexConstantValue(textView(fields.field[2])));
       checkOrigin(state.originAddress, fields.field[2]);
