@@ -75,7 +75,7 @@ void listDirectiveLine(const FieldList& fields, const SourceLine& s, bool withVa
 }
 
 // The number, the address and the code, the same in both layouts.
-char* putCodePart(char* p, const EncodedInstruction& code) {
+[[gnu::always_inline]] inline char* putCodePart(char* p, const EncodedInstruction& code) {
   p = putLineNumber(p);
   p = putText(p, "       0");  // three blanks, then the address in 8 columns
   unsigned address = static_cast<unsigned>(state.locationCounter);
@@ -92,8 +92,10 @@ char* putCodePart(char* p, const EncodedInstruction& code) {
 // A source line of three or more fields (as split, before encoding) fills the label
 // column with its first field; a shorter one leaves that column blank. Gives where
 // the operand cell stands on the line, or 0 when no line is written.
-std::size_t listInstructionLine(const FieldList& fields, const EncodedInstruction& code,
-                                bool threeOrMoreFields, const SourceLine& s) {
+[[gnu::always_inline]] inline std::size_t listInstructionLine(const FieldList& fields,
+                                                              const EncodedInstruction& code,
+                                                              bool threeOrMoreFields,
+                                                              const SourceLine& s) {
   if (!state.listingFileOpen) return 0;  // a line nobody writes is not built
   ListingLine line;
   char* p = putCodePart(line.text, code);
@@ -155,7 +157,7 @@ void storeCell(CodeCell& cell, const FieldText& text) {
   cell.length = text.length < 2 ? text.length : 2;
 }
 
-bool storeCells(const EncodedInstruction& code) {
+[[gnu::always_inline]] inline bool storeCells(const EncodedInstruction& code) {
   int cells = isEmpty(code.operand) ? 1 : 2;
   if (!roomInCodeImage(cells)) {
     if (state.extendedSwitch) skipRefusedCells(cells);
@@ -226,8 +228,11 @@ void extendedInstructionLine(const ExtendedStatement& statement, const LexedLine
   if (!encoded) reportError("Syntax error>>> ", s.raw);
 }
 
-// The extended language: its own reading of the fields, on the same line path.
-void assembleExtendedStatement(const LexedLine& lexed, SourceLine& s, const LineText& line) {
+// The extended language: its own reading of the fields, on the same line path. Out
+// of line, and the listing and storing steps that both languages share are expanded
+// into each caller, so that the program's own statements pay nothing for it.
+[[gnu::noinline]] void assembleExtendedStatement(const LexedLine& lexed, SourceLine& s,
+                                                 const LineText& line) {
   ExtendedStatement statement = readExtendedStatement(lexed, s.raw);
   s.comment = statement.codeEnd < s.raw.size() ? s.raw.substr(statement.codeEnd, COMMENT_LENGTH)
                                                : std::string_view{};
