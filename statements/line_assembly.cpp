@@ -34,29 +34,11 @@ struct ListingLine {
   char text[512];
 };
 
-// The whole 30 bytes of a field are moved; the bytes past its length are overwritten
-// by what comes next or lie past the end of the line.
-char* putField(char* p, const FieldText& field) {
-  std::memcpy(p, field.bytes, FIELD_LENGTH);
-  return p + field.length;
-}
-
-// Right-aligned in `width` columns; a longer field is written whole.
-char* putAligned(char* p, const FieldText& field, int width) {
-  std::memset(p, ' ', static_cast<std::size_t>(width));
-  return putField(field.length < width ? p + width - field.length : p, field);
-}
-
 // Unaligned, then filled with blanks to 8 columns.
 char* putFilled(char* p, const FieldText& field) {
   char* end = putField(p, field);
   std::memset(end, ' ', 8);
   return field.length < 8 ? p + 8 : end;
-}
-
-char* putBlanks(char* p, int count) {
-  std::memset(p, ' ', static_cast<std::size_t>(count));
-  return p + count;
 }
 
 char* putLineNumber(char* p) { return putFourColumnNumber(p, state.lineCounter); }
@@ -93,7 +75,7 @@ void listDirectiveLine(const FieldList& fields, const SourceLine& s, bool withVa
 }
 
 // The number, the address and the code, the same in both layouts.
-char* putCodePart(char* p, const EncodedInstruction& code) {
+[[gnu::always_inline]] inline char* putCodePart(char* p, const EncodedInstruction& code) {
   p = putLineNumber(p);
   p = putText(p, "       0");  // three blanks, then the address in 8 columns
   unsigned address = static_cast<unsigned>(state.locationCounter);
@@ -110,8 +92,10 @@ char* putCodePart(char* p, const EncodedInstruction& code) {
 // A source line of three or more fields (as split, before encoding) fills the label
 // column with its first field; a shorter one leaves that column blank. Gives where
 // the operand cell stands on the line, or 0 when no line is written.
-std::size_t listInstructionLine(const FieldList& fields, const EncodedInstruction& code,
-                                bool threeOrMoreFields, const SourceLine& s) {
+[[gnu::always_inline]] inline std::size_t listInstructionLine(const FieldList& fields,
+                                                              const EncodedInstruction& code,
+                                                              bool threeOrMoreFields,
+                                                              const SourceLine& s) {
   if (!state.listingFileOpen) return 0;  // a line nobody writes is not built
   ListingLine line;
   char* p = putCodePart(line.text, code);
@@ -173,7 +157,7 @@ void storeCell(CodeCell& cell, const FieldText& text) {
   cell.length = text.length < 2 ? text.length : 2;
 }
 
-bool storeCells(const EncodedInstruction& code) {
+[[gnu::always_inline]] inline bool storeCells(const EncodedInstruction& code) {
   int cells = isEmpty(code.operand) ? 1 : 2;
   if (!roomInCodeImage(cells)) {
     if (state.extendedSwitch) skipRefusedCells(cells);
@@ -243,8 +227,11 @@ void extendedInstructionLine(const ExtendedStatement& statement, const LexedLine
   if (!encoded) reportError("Syntax error>>> ", s.raw);
 }
 
-// The extended language: its own reading of the fields, on the same line path.
-void assembleExtendedStatement(const LexedLine& lexed, SourceLine& s, const LineText& line) {
+// The extended language: its own reading of the fields, on the same line path. Out
+// of line, and the listing and storing steps that both languages share are expanded
+// into each caller, so that the program's own statements pay nothing for it.
+[[gnu::noinline]] void assembleExtendedStatement(const LexedLine& lexed, SourceLine& s,
+                                                 const LineText& line) {
   ExtendedStatement statement = readExtendedStatement(lexed, s.raw);
   s.comment = statement.codeEnd < s.raw.size() ? s.raw.substr(statement.codeEnd, COMMENT_LENGTH)
                                                : std::string_view{};
@@ -290,33 +277,25 @@ void assembleExtendedStatement(const LexedLine& lexed, SourceLine& s, const Line
   }
   FieldList& fields = lexed.fields;
   Statement statement = classifyStatement(fields);
+  // A data statement's items are read whole, not as fields.
+  if (statement.kind != StatementKind::DATA) checkStatementFields(lexed, statement, s.raw);
   switch (statement.kind) {
     case StatementKind::CONSTANT:
-      checkStatementFields(lexed, statement, s.raw);
       checkDirectiveComplete(lexed, s.raw);
       checkConstantName(fields.field[2]);
       addConstant(textView(fields.field[2]), hexConstantValue(textView(fields.field[3])));
       listDirectiveLine(fields, s, true);
       break;
     case StatementKind::ORIGIN:
-      checkStatementFields(lexed, statement, s.raw);
       checkDirectiveComplete(lexed, s.raw);
       // Quirk: ORG only says where the object output begins; the code stays at 0.
       state.originAddress = static_cast<int16_t>(hexConstantValue(textView(fields.field[2])));
       checkOrigin(state.originAddress, fields.field[2]);
       listDirectiveLine(fields, s, false);
       break;
-    case StatementKind::INCLUDE:
-      checkStatementFields(lexed, statement, s.raw);
-      includeFileLine(textView(includeFileName(lexed, s.raw)));
-      break;
-    case StatementKind::DATA:  // its items are read whole, not as fields
-      assembleDataStatement(lexed, statement, line);
-      break;
-    case StatementKind::INSTRUCTION:
-      checkStatementFields(lexed, statement, s.raw);
-      instructionLine(fields, statement, s);
-      break;
+    case StatementKind::INCLUDE: includeFileLine(textView(includeFileName(lexed, s.raw))); break;
+    case StatementKind::DATA: assembleDataStatement(lexed, statement, line); break;
+    case StatementKind::INSTRUCTION: instructionLine(fields, statement, s); break;
   }
 }
 
