@@ -34,29 +34,11 @@ struct ListingLine {
   char text[512];
 };
 
-// The whole 30 bytes of a field are moved; the bytes past its length are overwritten
-// by what comes next or lie past the end of the line.
-char* putField(char* p, const FieldText& field) {
-  std::memcpy(p, field.bytes, FIELD_LENGTH);
-  return p + field.length;
-}
-
-// Right-aligned in `width` columns; a longer field is written whole.
-char* putAligned(char* p, const FieldText& field, int width) {
-  std::memset(p, ' ', static_cast<std::size_t>(width));
-  return putField(field.length < width ? p + width - field.length : p, field);
-}
-
 // Unaligned, then filled with blanks to 8 columns.
 char* putFilled(char* p, const FieldText& field) {
   char* end = putField(p, field);
   std::memset(end, ' ', 8);
   return field.length < 8 ? p + 8 : end;
-}
-
-char* putBlanks(char* p, int count) {
-  std::memset(p, ' ', static_cast<std::size_t>(count));
-  return p + count;
 }
 
 char* putLineNumber(char* p) { return putFourColumnNumber(p, state.lineCounter); }
@@ -196,8 +178,7 @@ void instructionLine(FieldList& fields, const Statement& statement, const Source
   bool encoded = encodeInstruction(fields, statement, code);
   listInstructionLine(fields, code, threeOrMoreFields, s);
   if (encoded) {
-    int cell = state.locationCounter + 1;
-    if (storeCells(code) && state.extendedSwitch) notePlacedInstruction(fields, cell);
+    storeCells(code);
     return;
   }
   reportError("Syntax error>>> ", s.raw);
@@ -298,38 +279,25 @@ void extendedInstructionLine(const ExtendedStatement& statement, const LexedLine
   }
   FieldList& fields = lexed.fields;
   Statement statement = classifyStatement(fields);
+  // A data statement's items are read whole, not as fields.
+  if (statement.kind != StatementKind::DATA) checkStatementFields(lexed, statement, s.raw);
   switch (statement.kind) {
     case StatementKind::CONSTANT:
-      checkStatementFields(lexed, statement, s.raw);
       checkDirectiveComplete(lexed, s.raw);
       checkConstantName(fields.field[2]);
       addConstant(textView(fields.field[2]), hexConstantValue(textView(fields.field[3])));
       listDirectiveLine(fields, s, true);
       break;
     case StatementKind::ORIGIN:
-      checkStatementFields(lexed, statement, s.raw);
       checkDirectiveComplete(lexed, s.raw);
-      if (state.extendedSwitch) {
-        placeOrigin(fields.field[2]);
-        listDirectiveLine(fields, s, false);
-        break;
-      }
       // Quirk: ORG only says where the object output begins; the code stays at 0.
       state.originAddress = static_cast<int16_t>(hexConstantValue(textView(fields.field[2])));
       checkOrigin(state.originAddress, fields.field[2]);
       listDirectiveLine(fields, s, false);
       break;
-    case StatementKind::INCLUDE:
-      checkStatementFields(lexed, statement, s.raw);
-      includeFileLine(textView(includeFileName(lexed, s.raw)));
-      break;
-    case StatementKind::DATA:  // its items are read whole, not as fields
-      assembleDataStatement(lexed, statement, line);
-      break;
-    case StatementKind::INSTRUCTION:
-      checkStatementFields(lexed, statement, s.raw);
-      instructionLine(fields, statement, s);
-      break;
+    case StatementKind::INCLUDE: includeFileLine(textView(includeFileName(lexed, s.raw))); break;
+    case StatementKind::DATA: assembleDataStatement(lexed, statement, line); break;
+    case StatementKind::INSTRUCTION: instructionLine(fields, statement, s); break;
   }
 }
 
