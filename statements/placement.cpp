@@ -62,9 +62,7 @@ void placeOrigin(const FieldText& written) {
   }
 }
 
-void notePlacedInstruction(const FieldList& fields, int cell) {
-  // Without a label the mnemonic is field 1; with one, field 2.
-  int mnemonicField = findMnemonic(fields.field[1]).first != 0 ? 1 : 2;
+void notePlacedInstruction(const FieldList& fields, int mnemonicField, int cell) {
   std::string_view mnemonic = textView(fields.field[mnemonicField]);
   std::string_view operand = textView(fields.field[mnemonicField + 1]);
   CodePlacement& placement = state.placement;
