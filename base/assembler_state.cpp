@@ -12,26 +12,10 @@ void resetSourcePlaces(SourcePlaces& places) {
   places.reportCell = 0;
 }
 
-// A symbol's history is written when the symbol is appended.
-void resetSymbolHistories(SymbolHistories&) {}
-
 void resetDataCells(DataCells& data) {
   std::memset(data.cell, 0, sizeof data.cell);
   std::memset(data.referenceLine, 0, sizeof data.referenceLine);
 }
-
-// The data lines past the count are written before they are read.
-void resetListingLines(ListingLines& listing) {
-  listing.written = 0;
-  listing.dataLineCount = 0;
-}
-
-void resetConsoleBookkeeping(ConsoleBookkeeping& console) { console = ConsoleBookkeeping{}; }
-
-void resetEnvironmentCursor(EnvironmentCursor& environment) { environment = EnvironmentCursor{}; }
-
-// The previous handler is set when closeOnExit is installed.
-void resetExitRoad(ExitRoad& exitRoad) { exitRoad.unfinishedOutputs = 0; }
 
 void resetCodePlacement(CodePlacement& placement) {
   std::memset(placement.stored, 0, sizeof placement.stored);

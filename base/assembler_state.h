@@ -123,9 +123,9 @@ struct SymbolHistory {
 };
 
 // The sub-records below each hold one concern's bookkeeping and have a reset of their
-// own, which initialiseState (base/run_control.h) calls. A table that a counter or a flag makes
-// valid (the places of cells, the histories of symbols) is written before it is read and is not
-// cleared, as the three tables are not.
+// own, which initialiseState (base/run_control.h) calls. A table that a counter or a
+// flag makes valid (the places of cells, the histories of symbols) is written before
+// it is read and is not cleared, as the three tables are not.
 
 // Where statements stand, for the reports on standard error (--gnu-errors): the line
 // being assembled, the statement that stored each cell (cell k as in codeImage), and
@@ -142,11 +142,12 @@ struct SourcePlaces {
 void resetSourcePlaces(SourcePlaces& places);
 
 // What the strict checks and the reports of labels never defined keep of each symbol:
-// where it was first seen and first defined (entry i as in symbolTable).
+// where it was first seen and first defined (entry i as in symbolTable), written as
+// the symbol is appended.
 struct SymbolHistories {
   SymbolHistory symbol[MAX_SYMBOLS + 1];
 };
-void resetSymbolHistories(SymbolHistories& histories);
+inline void resetSymbolHistories(SymbolHistories&) {}
 
 // The cells that hold data bytes, which the second phase writes as they stand: no
 // page bits folded in, no call or page test.
@@ -176,27 +177,29 @@ struct ListingLines {
   int dataLineCount;
   DataListingLine dataLine[MAX_DATA_LISTING_LINES];  // in the order written
 };
-void resetListingLines(ListingLines& listing);
+inline void resetListingLines(ListingLines& listing) {
+  listing.written = listing.dataLineCount = 0;
+}
 
 // What the screen's reports need to know of what the screen shows.
 struct ConsoleBookkeeping {
   bool fatalReportStarted;  // a failing screen must not report twice
   bool screenLineOpen;      // the screen line has text but no line end yet
 };
-void resetConsoleBookkeeping(ConsoleBookkeeping& console);
+inline void resetConsoleBookkeeping(ConsoleBookkeeping& console) { console = {}; }
 
 // The environment reader's place: the next string.
 struct EnvironmentCursor {
   std::size_t position;
 };
-void resetEnvironmentCursor(EnvironmentCursor& environment);
+inline void resetEnvironmentCursor(EnvironmentCursor& environment) { environment = {}; }
 
 // What the roads out of the run (closeOnExit, abortAssembly, a fatal error) need.
 struct ExitRoad {
-  ExitHandler previousHandler;  // the handler installed before closeOnExit
+  ExitHandler previousHandler;  // the handler installed before closeOnExit, as it is
   uint8_t unfinishedOutputs;    // the UnfinishedOutput bits of outputs not yet whole
 };
-void resetExitRoad(ExitRoad& exitRoad);
+inline void resetExitRoad(ExitRoad& exitRoad) { exitRoad.unfinishedOutputs = 0; }
 
 struct AssemblerState {
   int32_t errorCount;       // never decremented; wide so it never wraps

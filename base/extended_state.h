@@ -18,6 +18,7 @@ struct ExtendedSymbol {
   NameKind kind;
   int32_t firstStatement;  // the number of the statement that first named it
   SourcePlace firstSeen;   // and where that statement stands
+  uint16_t slot;           // its slot in the index
 };
 
 // At least 10,000 names, each found in constant time: the index is an open-addressing
@@ -70,11 +71,13 @@ struct ExtendedState {
   int16_t longTarget[EXTENDED_LOCATIONS + 1];
 };
 
-// The start of a run: no names, nothing waiting, bare numbers hexadecimal.
+// The start of a run: no names, nothing waiting, bare numbers hexadecimal. Only the
+// slots that names took are cleared, so that a run without --extended pays nothing
+// for the index.
 inline void clearExtendedState(ExtendedState& extended) {
   extended.decimalNumbers = false;
+  for (int i = 1; i <= extended.symbolCount; ++i) extended.symbolSlot[extended.symbols[i].slot] = 0;
   extended.symbolCount = 0;
-  for (uint16_t& slot : extended.symbolSlot) slot = 0;
   extended.waitingCount = 0;
   extended.waitingTextUsed = 0;
   extended.symbolsFullReported = extended.waitingFullReported = false;

@@ -49,12 +49,3 @@ inline TextKey textKey(const FieldText& text) {
 
 // Whether two fields of the same length, longer than eight bytes, agree past byte 7.
 bool sameTail(const FieldText& a, const FieldText& b);
-// Deletes every space; tabs stay.
-template <std::size_t N>
-void removeBlanks(FixedText<N>& text) {
-  uint16_t kept = 0;
-  for (uint16_t i = 0; i < text.length; ++i) {
-    if (text.bytes[i] != ' ') text.bytes[kept++] = text.bytes[i];
-  }
-  text.length = kept;
-}

@@ -52,6 +52,9 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "INSTR.SET; the one installed holds the whole 8749H instruction set.\n"
   "tavir-dis turns a ROM image back into a source that TAVIR rebuilds byte\n"
   "for byte, decoded with the same instruction set.")
+# The licence is MIT (Expat): the Debian package and the tarball carry it in their
+# machine-readable copyright file, and the generators that show a licence show LICENSE.
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 set(CPACK_GENERATOR DEB TGZ)
 set(CPACK_STRIP_FILES ON)

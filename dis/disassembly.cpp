@@ -104,7 +104,7 @@ void makeRoomForLabels(Disassembly& d) {
     for (int location = 0; location < d.image.length; ++location) {
       if (d.length[location] == 0) continue;
       Instruction ins = decodeAt(d, location);
-      if (!needsLabel(ins)) continue;
+      if (!needsLabel(d, ins)) continue;
       int at = labelLocationFor(d, ins);
       if (at < 0) {
         writeAsData(d, location, AsData::NO_LABEL_PLACE);
@@ -125,7 +125,7 @@ void countLabelUses(const Disassembly& d, int16_t* needed, int16_t* wanted) {
     Instruction ins = decodeAt(d, location);
     int at = labelLocationFor(d, ins);
     if (at < 0 || insideInstruction(d, at)) continue;
-    if (needsLabel(ins)) {
+    if (needsLabel(d, ins)) {
       ++needed[at];
     } else {
       ++wanted[at];
@@ -157,7 +157,8 @@ void nameTargets(Disassembly& d) {
     if (d.length[location] == 0) continue;
     Instruction ins = decodeAt(d, location);
     int at = labelLocationFor(d, ins);
-    if (needsLabel(ins) && (at < 0 || !d.labelled[at])) writeAsData(d, location, AsData::NO_NAME);
+    if (needsLabel(d, ins) && (at < 0 || !d.labelled[at]))
+      writeAsData(d, location, AsData::NO_NAME);
   }
   for (int at = 0; at < d.image.length && d.labelCount < names; ++at) {
     if (wanted[at] > 0 && !d.labelled[at] && !insideInstruction(d, at)) {
@@ -187,7 +188,7 @@ void choosePrefix(Disassembly& d) {
   for (int at = 0; at < d.image.length; ++at) d.labelled[at] = false;
   d.labelCount = 0;
   for (int location = 0; location < d.image.length; ++location)
-    if (d.length[location] != 0 && needsLabel(decodeAt(d, location)))
+    if (d.length[location] != 0 && needsLabel(d, decodeAt(d, location)))
       writeAsData(d, location, AsData::NO_NAME);
 }
 
@@ -224,10 +225,12 @@ FieldText operandText(const Disassembly& d, const Instruction& ins) {
   int at = ins.target >= 0 ? labelLocationFor(d, ins) : -1;
   if (at >= 0 && d.labelled[at]) {
     appendText(text, textView(labelName(d, at)));
-  } else if (d.extended && ins.form.flow == Flow::BRANCH && ins.target >= 0) {
-    // The extended language takes a branch's target as the address it is, not as
-    // the low byte in the operand's page.
+  } else if (d.extended && ins.target >= 0) {
+    // The extended language takes a target as the address it is, not as the low byte
+    // in the operand's page; the suffix h reads as hex in any radix, and 0B11h is no
+    // binary 0b11.
     appendText(text, textView(addressToHex(ins.target)));
+    appendChar(text, 'h');
   } else {
     appendText(text, textView(twoHexDigits(ins.operand)));
   }
@@ -257,20 +260,20 @@ Instruction decodeAt(const Disassembly& d, int location) {
   return ins;
 }
 
-bool needsLabel(const Instruction& ins) {
-  return ins.valid && ins.form.operand == OperandForm::PAGE_JUMP && (ins.opcode >> 5) != 0;
+bool needsLabel(const Disassembly& d, const Instruction& ins) {
+  // The extended language folds the page bits in for a number too.
+  return !d.extended && ins.valid && ins.form.operand == OperandForm::PAGE_JUMP &&
+         (ins.opcode >> 5) != 0;
 }
 
 namespace {
 
 // With --extended a label stands only on a stored byte: a location of the image that
 // is present. The assembler folds the page bits into JMP and CALL alone, so every
-// other instruction may name a label too.
+// other instruction may name a label too. A target that the image does not hold is
+// written as its address: a label elsewhere would move with an edit.
 int extendedLabelLocation(const Disassembly& d, const Instruction& ins) {
-  if (inImage(d, ins.target)) return ins.target;
-  // The same bits 0 to 10 in the other bank give the same bytes.
-  int other = ins.target ^ BANK_SIZE;
-  return ins.form.operand == OperandForm::PAGE_JUMP && inImage(d, other) ? other : -1;
+  return inImage(d, ins.target) ? ins.target : -1;
 }
 
 }  // namespace
@@ -282,7 +285,7 @@ int labelLocationFor(const Disassembly& d, const Instruction& ins) {
     if (ins.target < d.image.length) return ins.target;
     // Past the image, the same bits 0 to 10 in the first half give the same bytes.
     int low = ins.target & 0x7FF;
-    return needsLabel(ins) && low < d.image.length ? low : -1;
+    return needsLabel(d, ins) && low < d.image.length ? low : -1;
   }
   // The assembler folds page bits into an opcode 04 or 14 before a label: such an
   // instruction keeps a number.

@@ -62,7 +62,7 @@ Instruction decodeAt(const Disassembly& d, int location);
 int labelLocationFor(const Disassembly& d, const Instruction& ins);
 // True when the instruction cannot be written without a label (a JMP or CALL out of
 // page 0).
-bool needsLabel(const Instruction& ins);
+bool needsLabel(const Disassembly& d, const Instruction& ins);
 
 // The label of a location, and the operand an instruction is written with.
 FixedText<7> labelName(const Disassembly& d, int location);

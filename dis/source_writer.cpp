@@ -107,8 +107,9 @@ void writeInstruction(const Disassembly& d, int location, SourceText& source) {
   appendText(line, "; ");
   appendText(line, textView(fourHexDigits(location)));
   appendBytes(d, location, ins.form.length, line);
-  // A target outside the image has its label at the same bits in the first half.
-  if (ins.target >= 0 && labelLocationFor(d, ins) != ins.target) {
+  // A target outside the image has its label at the same bits in the first half; the
+  // extended source writes such a target as its address.
+  if (!d.extended && ins.target >= 0 && labelLocationFor(d, ins) != ins.target) {
     appendText(line, "  to ");
     appendText(line, textView(fourHexDigits(ins.target)));
   }

@@ -29,7 +29,7 @@ bool isText(const CodeCell& cell, char first, char second) {
 
 // The value of a cell of two hex digits computed here; any other text goes through
 // the constant reader, which reports what is wrong with it.
-int cellValue(const CodeCell& cell) {
+[[gnu::always_inline]] inline int cellValue(const CodeCell& cell) {
   if (cell.length == 2 && isHexDigit(cell.bytes[0]) && isHexDigit(cell.bytes[1]))
     return 16 * hexValue(cell.bytes[0]) + hexValue(cell.bytes[1]);
   return hexConstantValue(textView(cell));
@@ -54,7 +54,7 @@ void patchJumpAt(CodeCell& text, int location) {
 
 // Every other label reference must lie in the page of its own byte. Quirk: this holds
 // for any reference, a label used as immediate data included.
-void resolveReference(CodeCell& text, int location) {
+[[gnu::always_inline]] inline void resolveReference(CodeCell& text, int location) {
   if (text.length < 2 || text.bytes[0] != '^') return;  // the usual cell: no reference
   int symbol = referencedSymbol(text);
   if (symbol == 0) return;
@@ -150,7 +150,7 @@ void checkBankReached(uint8_t role, int location, int target) {
 
 // A cell that may be a jump, a call or a label reference: checked, patched and
 // resolved.
-void resolveCell(CodeCell& text, int location) {
+[[gnu::always_inline]] inline void resolveCell(CodeCell& text, int location) {
   state.places.reportCell = static_cast<int16_t>(location + 1);  // for --gnu-errors
   if (state.extendedSwitch) {
     resolvePlacedCell(text, location);
@@ -252,7 +252,7 @@ void putIntoImage(int address, const uint8_t* values, int count) {
 
 // Under --extended: a record for each run of stored bytes, of at most 16 and never
 // across a 16-byte boundary, in rising address order.
-void writeStoredRecords(bool piecewise) {
+[[gnu::noinline]] void writeStoredRecords(bool piecewise) {
   const bool* stored = state.placement.stored;
   for (int location = 0; location < EXTENDED_IMAGE_SIZE;) {
     if (!stored[location + 1]) {

@@ -14,6 +14,7 @@
 #include "platform/process.h"
 #include "statements/line_assembly.h"
 #include "statements/listing.h"
+#include "statements/statement.h"
 
 namespace {
 
@@ -34,7 +35,8 @@ void protectIfIncluded(std::string_view text, void*) {
   LexedLine lexed;
   lexSourceLine(line, lexed);
   if (textView(lexed.fields.field[1]) != "INCLUDE") return;
-  std::string_view name = textView(lexed.fields.field[2]);
+  LineText whole = includeFileName(lexed, textView(line));
+  std::string_view name = textView(whole);
   if (state.workSwitch && namesReachOneFile(name, textView(state.listingFileName))) return;
   protectInputFile(name);
 }

@@ -1,6 +1,5 @@
 #include "statements/data_statement.h"
 
-#include <cstring>
 #include <string_view>
 
 #include "base/checked_files.h"
@@ -168,12 +167,6 @@ DataItems readItems(std::string_view raw, std::size_t start) {
   return items;
 }
 
-// Right-aligned in `width` columns, only the field's own bytes moved.
-char* putRightAligned(char* p, const FieldText& field, int width) {
-  for (int pad = width - field.length; pad > 0; --pad) *p++ = ' ';
-  return putText(p, textView(field));
-}
-
 char* putAddress(char* p, int location) {
   return putText(putText(p, "    "), textView(addressToHex(location)));
 }
@@ -209,13 +202,8 @@ void listDataStatement(const FieldList& fields, bool labelled, std::string_view 
   char* code = p;
   p = putCells(p, shown, 0, FIRST_LINE_BYTES);
   while (p < code + 2 * FIRST_LINE_BYTES + 2) *p++ = ' ';
-  if (labelled) {
-    p = putRightAligned(p, fields.field[1], 8);
-  } else {
-    std::memset(p, ' ', 8);
-    p += 8;
-  }
-  p = putRightAligned(p, fields.field[labelled ? 2 : 1], 8);
+  p = labelled ? putAligned(p, fields.field[1], 8) : putBlanks(p, 8);
+  p = putAligned(p, fields.field[labelled ? 2 : 1], 8);
   std::string_view written =
       withoutTrailingBlanks(raw.substr(items.start, items.end - items.start));
   if (!written.empty()) p = putText(putText(p, " "), written);

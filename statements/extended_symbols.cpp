@@ -30,8 +30,9 @@ int appendName(uint16_t& slot, const FieldText& name) {
     return 0;
   }
   int entry = ++extended.symbolCount;
+  uint16_t at = static_cast<uint16_t>(&slot - extended.symbolSlot);
   extended.symbols[entry] =
-      ExtendedSymbol{name, 0, NameKind::UNDEFINED, state.lineCounter, state.places.current};
+      ExtendedSymbol{name, 0, NameKind::UNDEFINED, state.lineCounter, state.places.current, at};
   slot = static_cast<uint16_t>(entry);
   return entry;
 }

@@ -34,29 +34,11 @@ struct ListingLine {
   char text[512];
 };
 
-// The whole 30 bytes of a field are moved; the bytes past its length are overwritten
-// by what comes next or lie past the end of the line.
-char* putField(char* p, const FieldText& field) {
-  std::memcpy(p, field.bytes, FIELD_LENGTH);
-  return p + field.length;
-}
-
-// Right-aligned in `width` columns; a longer field is written whole.
-char* putAligned(char* p, const FieldText& field, int width) {
-  std::memset(p, ' ', static_cast<std::size_t>(width));
-  return putField(field.length < width ? p + width - field.length : p, field);
-}
-
 // Unaligned, then filled with blanks to 8 columns.
 char* putFilled(char* p, const FieldText& field) {
   char* end = putField(p, field);
   std::memset(end, ' ', 8);
   return field.length < 8 ? p + 8 : end;
-}
-
-char* putBlanks(char* p, int count) {
-  std::memset(p, ' ', static_cast<std::size_t>(count));
-  return p + count;
 }
 
 char* putLineNumber(char* p) { return putFourColumnNumber(p, state.lineCounter); }
@@ -93,7 +75,7 @@ void listDirectiveLine(const FieldList& fields, const SourceLine& s, bool withVa
 }
 
 // The number, the address and the code, the same in both layouts.
-char* putCodePart(char* p, const EncodedInstruction& code) {
+[[gnu::always_inline]] inline char* putCodePart(char* p, const EncodedInstruction& code) {
   p = putLineNumber(p);
   p = putText(p, "       0");  // three blanks, then the address in 8 columns
   unsigned address = static_cast<unsigned>(state.locationCounter);
@@ -110,8 +92,10 @@ char* putCodePart(char* p, const EncodedInstruction& code) {
 // A source line of three or more fields (as split, before encoding) fills the label
 // column with its first field; a shorter one leaves that column blank. Gives where
 // the operand cell stands on the line, or 0 when no line is written.
-std::size_t listInstructionLine(const FieldList& fields, const EncodedInstruction& code,
-                                bool threeOrMoreFields, const SourceLine& s) {
+[[gnu::always_inline]] inline std::size_t listInstructionLine(const FieldList& fields,
+                                                              const EncodedInstruction& code,
+                                                              bool threeOrMoreFields,
+                                                              const SourceLine& s) {
   if (!state.listingFileOpen) return 0;  // a line nobody writes is not built
   ListingLine line;
   char* p = putCodePart(line.text, code);
@@ -134,8 +118,7 @@ std::size_t listInstructionLine(const FieldList& fields, const EncodedInstructio
 }
 
 // An include file that is not read is a warning; with --strict, a counted error.
-void includeFileLine(const FieldList& fields) {
-  std::string_view name = textView(fields.field[2]);
+void includeFileLine(std::string_view name) {
   if (state.includeActive) {
     if (state.strictSwitch) {
       reportError("Include file not used, include files cannot nest: ", name);
@@ -174,7 +157,7 @@ void storeCell(CodeCell& cell, const FieldText& text) {
   cell.length = text.length < 2 ? text.length : 2;
 }
 
-bool storeCells(const EncodedInstruction& code) {
+[[gnu::always_inline]] inline bool storeCells(const EncodedInstruction& code) {
   int cells = isEmpty(code.operand) ? 1 : 2;
   if (!roomInCodeImage(cells)) {
     if (state.extendedSwitch) skipRefusedCells(cells);
@@ -195,8 +178,7 @@ void instructionLine(FieldList& fields, const Statement& statement, const Source
   bool encoded = encodeInstruction(fields, statement, code);
   listInstructionLine(fields, code, threeOrMoreFields, s);
   if (encoded) {
-    int cell = state.locationCounter + 1;
-    if (storeCells(code) && state.extendedSwitch) notePlacedInstruction(fields, cell);
+    storeCells(code);
     return;
   }
   reportError("Syntax error>>> ", s.raw);
@@ -245,8 +227,11 @@ void extendedInstructionLine(const ExtendedStatement& statement, const LexedLine
   if (!encoded) reportError("Syntax error>>> ", s.raw);
 }
 
-// The extended language: its own reading of the fields, on the same line path.
-void assembleExtendedStatement(const LexedLine& lexed, SourceLine& s, const LineText& line) {
+// The extended language: its own reading of the fields, on the same line path. Out
+// of line, and the listing and storing steps that both languages share are expanded
+// into each caller, so that the program's own statements pay nothing for it.
+[[gnu::noinline]] void assembleExtendedStatement(const LexedLine& lexed, SourceLine& s,
+                                                 const LineText& line) {
   ExtendedStatement statement = readExtendedStatement(lexed, s.raw);
   s.comment = statement.codeEnd < s.raw.size() ? s.raw.substr(statement.codeEnd, COMMENT_LENGTH)
                                                : std::string_view{};
@@ -268,7 +253,9 @@ void assembleExtendedStatement(const LexedLine& lexed, SourceLine& s, const Line
       setRadix(statement.operand);
       listDirectiveLine(fields, s, false);
       break;
-    case ExtendedKind::INCLUDE: includeFileLine(fields); break;
+    case ExtendedKind::INCLUDE:  // INCLUDE "name" as well as INCLUDE name
+      includeFileLine(textView(unquoted(includeFileName(lexed, s.raw))));
+      break;
     case ExtendedKind::DATA:
       assembleDataStatement(
           lexed, Statement{StatementKind::DATA, statement.mnemonicField, statement.mnemonic}, line);
@@ -292,38 +279,25 @@ void assembleExtendedStatement(const LexedLine& lexed, SourceLine& s, const Line
   }
   FieldList& fields = lexed.fields;
   Statement statement = classifyStatement(fields);
+  // A data statement's items are read whole, not as fields.
+  if (statement.kind != StatementKind::DATA) checkStatementFields(lexed, statement, s.raw);
   switch (statement.kind) {
     case StatementKind::CONSTANT:
-      checkStatementFields(lexed, statement, s.raw);
       checkDirectiveComplete(lexed, s.raw);
       checkConstantName(fields.field[2]);
       addConstant(textView(fields.field[2]), hexConstantValue(textView(fields.field[3])));
       listDirectiveLine(fields, s, true);
       break;
     case StatementKind::ORIGIN:
-      checkStatementFields(lexed, statement, s.raw);
       checkDirectiveComplete(lexed, s.raw);
-      if (state.extendedSwitch) {
-        placeOrigin(fields.field[2]);
-        listDirectiveLine(fields, s, false);
-        break;
-      }
       // Quirk: ORG only says where the object output begins; the code stays at 0.
       state.originAddress = static_cast<int16_t>(hexConstantValue(textView(fields.field[2])));
       checkOrigin(state.originAddress, fields.field[2]);
       listDirectiveLine(fields, s, false);
       break;
-    case StatementKind::INCLUDE:
-      checkStatementFields(lexed, statement, s.raw);
-      includeFileLine(fields);
-      break;
-    case StatementKind::DATA:  // its items are read whole, not as fields
-      assembleDataStatement(lexed, statement, line);
-      break;
-    case StatementKind::INSTRUCTION:
-      checkStatementFields(lexed, statement, s.raw);
-      instructionLine(fields, statement, s);
-      break;
+    case StatementKind::INCLUDE: includeFileLine(textView(includeFileName(lexed, s.raw))); break;
+    case StatementKind::DATA: assembleDataStatement(lexed, statement, line); break;
+    case StatementKind::INSTRUCTION: instructionLine(fields, statement, s); break;
   }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 #include "base/assembler_state.h"
@@ -11,6 +12,24 @@
 // Quirk: a listing line keeps only the first 100 characters of a comment, the ";"
 // included.
 constexpr std::size_t COMMENT_LENGTH = 100;
+
+// The columns of a listing line, put at `p`, which has room for them and for the 30
+// bytes that a field copy always moves; each gives the end of what it put.
+// The whole 30 bytes of a field are moved; the bytes past its length are overwritten
+// by what comes next or lie past the end of the line.
+inline char* putField(char* p, const FieldText& field) {
+  std::memcpy(p, field.bytes, FIELD_LENGTH);
+  return p + field.length;
+}
+// Right-aligned in `width` columns; a longer field is written whole.
+inline char* putAligned(char* p, const FieldText& field, int width) {
+  std::memset(p, ' ', static_cast<std::size_t>(width));
+  return putField(field.length < width ? p + width - field.length : p, field);
+}
+inline char* putBlanks(char* p, int count) {
+  std::memset(p, ' ', static_cast<std::size_t>(count));
+  return p + count;
+}
 
 // Every line of the temporary listing is written through here, or counted where it
 // is written as listCommentLine writes it.

@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "base/assembler_state.h"
+#include "base/text_helpers.h"
+#include "instrset/field_splitter.h"
 #include "instrset/instruction_set.h"
 
 enum class StatementKind : uint8_t { CONSTANT, ORIGIN, INCLUDE, DATA, INSTRUCTION };
@@ -36,4 +38,11 @@ inline Statement classifyStatement(const FieldList& fields) {
   }
   StatementKind kind = isDataMnemonic(*mnemonic) ? StatementKind::DATA : StatementKind::INSTRUCTION;
   return Statement{kind, field, mnemonic};
+}
+
+// An include file's name is read whole from its line (upper-cased, as every field):
+// cut to a field's 30 characters it would name another file.
+inline LineText includeFileName(const LexedLine& lexed, std::string_view raw) {
+  LineSpan span = lexed.span[2];
+  return upperCase(raw.substr(span.start, span.length));
 }

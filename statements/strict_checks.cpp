@@ -40,12 +40,18 @@ void reportDefinedAgain(int index, const FieldText& name) {
   echoReportAt(first.definedAt, ReportKind::NOTE, textView(note));
 }
 
+// An include file's name is read whole, so only its other fields can be cut.
+bool isCut(const LexedLine& lexed, const Statement& statement, int field) {
+  if (statement.kind == StatementKind::INCLUDE && field == 2) return false;
+  return lexed.span[field].length > FIELD_LENGTH;
+}
+
 }  // namespace
 
 void checkStatementFieldsStrictly(const LexedLine& lexed, const Statement& statement,
                                   std::string_view raw) {
   bool cut = lexed.rest < lexed.comment;  // a sixth field
-  for (int i = 1; i <= lexed.count; ++i) cut = cut || lexed.span[i].length > FIELD_LENGTH;
+  for (int i = 1; i <= lexed.count; ++i) cut = cut || isCut(lexed, statement, i);
   if (cut) reportError("Text beyond five fields of 30 characters>>> ", raw);
   int used = fieldsUsed(statement);
   if (lexed.count > used) reportError("Field not used>>> ", textView(lexed.fields.field[used + 1]));

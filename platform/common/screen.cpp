@@ -53,6 +53,7 @@ namespace {
 int screenWrite(std::string_view text) {
   if (!flushAtExitInstalled || text.size() >= SCREEN_BUFFER_SIZE - screenFilled)
     return screenWriteFlushing(text);
+  if (text.empty()) return 0;  // an empty view may have no data to copy from
   std::memcpy(screenBuffer + screenFilled, text.data(), text.size());
   screenFilled += text.size();
   return 0;

@@ -27,11 +27,12 @@ sigset_t makeEndingSignalSet() {
 const sigset_t endingSignalSet = makeEndingSignalSet();
 bool caught = false;
 
-// The terminal and the run's unfinished files first, then the signal's usual action,
-// which ends the process with the signal's own status once the handler returns.
+// The run's unfinished files first (a write to a terminal held by Ctrl-S would wait),
+// then the terminal, then the signal's usual action, which ends the process with the
+// signal's own status once the handler returns.
 void endBySignal(int signalNumber) {
-  if (restoreConsoleAtSignal != nullptr) restoreConsoleAtSignal();
   removeMarkedFiles();
+  if (restoreConsoleAtSignal != nullptr) restoreConsoleAtSignal();
   struct sigaction usual;
   std::memset(&usual, 0, sizeof usual);
   usual.sa_handler = SIG_DFL;

@@ -42,10 +42,10 @@ BOOL WINAPI endByControlEvent(DWORD event) {
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
-      if (restoreConsoleAtSignal != nullptr) restoreConsoleAtSignal();
       AcquireSRWLockExclusive(&outputsLock);
       removeMarkedFiles();
       ReleaseSRWLockExclusive(&outputsLock);
+      if (restoreConsoleAtSignal != nullptr) restoreConsoleAtSignal();
       break;
     default: break;
   }

@@ -34,6 +34,8 @@ CASES = [
     ("two images", ["CHASER.OBJ", "B.BIN"], {}, 1, "more than one image: B.BIN", []),
     ("bad entry point", ["-e", "83O", "CHASER.OBJ"], {}, 1,
      "-e needs a hex address of 0 to 82F: 83O", []),
+    ("entry point in lower case", ["-e", "1a", "-o", "P.ASM", "CHASER.OBJ"], {}, 0, "",
+     ["P.ASM"]),
     ("entry point past the image", ["-e", "30", "CHASER.OBJ"], {}, 1,
      "entry point 0030 lies outside the image", []),
     ("entry point in a HEX gap", ["-e", "F", "GAP.OBJ"], {"GAP.OBJ": HEX}, 1,

@@ -41,8 +41,9 @@ def readme_messages(text):
                 continue  # a table's head
             cells = [c.strip() for c in row.strip().strip("|").split("|")]
             # The messages of the cell: its quoted texts, not those of an aside in
-            # brackets, nor an option (--gnu-errors: FILE:LINE:).
-            cell = re.sub(r"\([^)]*\)", "", cells[column])
+            # brackets after a blank (a call such as LOW() stays), nor an option
+            # (--gnu-errors: FILE:LINE:).
+            cell = re.sub(r"\s\([^)]*\)", "", cells[column])
             if not cell.startswith("`--"):
                 found += re.findall(r"`([^`]+)`", cell)
     return found

@@ -148,6 +148,11 @@ TEST(ProgramImageTest, IntelHexIsToldByItsContent) {
   EXPECT_FALSE(image.present[0x0F]);
   EXPECT_TRUE(image.present[0x10] && image.present[0x12]);
   EXPECT_EQ(0x0F, image.bytes[0x12]);
+  // Lower-case digits, as other tools write them, give the same bytes.
+  ASSERT_EQ(ImageFault::NONE, readText(":03001000aabbccbc\r\n:00000001ff\r\n", image).fault);
+  EXPECT_EQ(0xAA, image.bytes[0x10]);
+  EXPECT_EQ(0xBB, image.bytes[0x11]);
+  EXPECT_EQ(0xCC, image.bytes[0x12]);
 }
 
 // ---- tracing, laying out, naming ----
@@ -293,6 +298,44 @@ TEST_F(DisassemblyTest, TheSourceShowsAddressesBytesAndLabels) {
   Disassembly& without = disassembled({0x00, 0x01}, false);
   EXPECT_FALSE(writeSource(without, SourceHeader{"ROM.BIN", "INSTR.SET"}, source, firstData));
   EXPECT_EQ(1, firstData);
+}
+
+// Data goes in rows of at most 16 bytes that keep to the image's 16-byte rows.
+TEST_F(DisassemblyTest, DataIsWrittenInRowsOfSixteen) {
+  loadSmallSet();
+  std::vector<int> bytes = {0x83};  // RET, then 40 bytes that nothing reaches
+  for (int i = 1; i <= 40; ++i) bytes.push_back(i);
+  Disassembly& d = disassembled(bytes, false);
+  static SourceText source;
+  int firstData;
+  ASSERT_TRUE(writeSource(d, SourceHeader{"ROM.BIN", "INSTR.SET"}, source, firstData));
+  std::string text(source.bytes, source.length);
+  EXPECT_NE(std::string::npos,
+            text.find("        RET                             ; 0000  83\r\n"
+                      "        DB      01,02,03,04,05,06,07,08,09,0A,0B,0C,0D,0E,0F ; 0001  "
+                      "...............\r\n"
+                      "        DB      10,11,12,13,14,15,16,17,18,19,1A,1B,1C,1D,1E,1F ; 0010  "
+                      "................\r\n"
+                      "        DB      20,21,22,23,24,25,26,27,28 ; 0020   !\"#$%&'(\r\n"))
+      << text;
+}
+
+// An entry point traces what nothing else reaches; labels whose names the set takes
+// as mnemonics get the next prefix.
+TEST_F(DisassemblyTest, EntryPointsAndTheFallbackLabelPrefix) {
+  loadSmallSet();
+  addInstructionEntry("L005 77 1");
+  indexInstructionTable();
+  // RET; then at 0003 a JNZ to 0005 that only the entry point reaches.
+  Disassembly& d = disassembled({0x83, 0x01, 0x02, 0x96, 0x05, 0x00, 0x83}, false, {3});
+  EXPECT_EQ("I..IiII", shape(d).erase(shape(d).find('L'), 1));
+  static SourceText source;
+  int firstData;
+  ASSERT_TRUE(writeSource(d, SourceHeader{"ROM.BIN", "INSTR.SET"}, source, firstData));
+  std::string text(source.bytes, source.length);
+  EXPECT_NE(std::string::npos, text.find("        JNZ     LB005                   ; 0003  96 05\r\n"
+                                         "LB005   NOP                             ; 0005  00\r\n"))
+      << text;
 }
 
 // With --extended: ORG over every gap and every run of 16 or more FF bytes that is

@@ -43,6 +43,8 @@ TEST_F(DataStatement, ItemsGiveOneByteEachAndTextsOneForEachCharacter) {
       {"DB \"\xE9\"", "E9"},
       {"DB \"a\" , \"b\"  ,0D", "61620D"},
       {"DB LOOP", "^\"" /* LOOP becomes entry 2, unresolved */},
+      {"DB 01+1+1+1+1+1+1+1+1+1+1+1+1+1+1",
+       "0F"},  // a sum of 30 characters, all an expression holds
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -77,6 +79,8 @@ TEST_F(DataStatement, BadItemsAreReportedAndStoreNothing) {
       {"DB", "Data statement without items    Line 1\n"},
       {"DB ; none", "Data statement without items    Line 1\n"},
       {"DB FF+1", "Hex Overflow in expression    Line 1\n"},
+      {"DB 01+1+1+1+1+1+1+1+1+1+1+1+1+1+01",
+       "Data item is not a byte >>> 01+1+1+1+1+1+1+1+1+1+1+1+1+1+01    Line 1\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

@@ -28,6 +28,8 @@ TEST_F(Expressions, EvaluatesEveryRowOnOneSymbolTable) {
       {"5-3-1", "01", ""},
       {"5-3+1", "03", ""},
       {"1-2", "FF", ""},
+      {"0-FF-FF", "02", ""},       // -510: 256 is added until the sum is no longer negative
+      {"-FF-FF-FF-FF", "04", ""},  // -1020
       {"FF+1", "00", "Hex Overflow in expression    Line 9\n"},
       {"MAX", "1F", ""},
       {"MAX+1", "20", ""},
