@@ -35,10 +35,13 @@ bool readDigits(std::string_view digits, int base, int32_t& value) {
 }
 
 // A word that begins with a digit: the suffix h, then the prefixes 0x and 0b, then
-// the radix.
+// the radix. Under RADIX 10, where B is no digit, the suffix b makes a binary number
+// (00110000b), as other assemblers write it.
 bool readNumberWord(std::string_view word, bool decimalNumbers, int32_t& value) {
   if (word.size() >= 2 && isLetterOf(word.back(), 'H'))
     return readDigits(word.substr(0, word.size() - 1), 16, value);
+  if (decimalNumbers && word.size() >= 2 && isLetterOf(word.back(), 'B'))
+    return readDigits(word.substr(0, word.size() - 1), 2, value);
   if (word.size() >= 3 && word[0] == '0' && isLetterOf(word[1], 'X'))
     return readDigits(word.substr(2), 16, value);
   if (word.size() >= 3 && word[0] == '0' && isLetterOf(word[1], 'B') &&

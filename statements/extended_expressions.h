@@ -3,7 +3,8 @@
 // Numbers: 0x1F, $1F and 1Fh (a leading 0 where the first digit is a letter: 0FFh)
 // are hexadecimal, 0b1010 and %1010 binary, 'A' a character's code; a bare number is
 // in the current radix (16, or 10 after RADIX 10). A suffix h wins over a prefix, and
-// 0x and 0b win over the radix. In radix 16 a word of one or two hex digits that
+// 0x and 0b win over the radix; under RADIX 10 the suffix b is binary (00110000b). In
+// radix 16 a word of one or two hex digits that
 // begins with a letter is a number (AB), as in the program's own language.
 // Names: letters, digits and _, beginning with a letter or _, any case; the first 30
 // characters count. $ alone is the location of the statement's first byte.

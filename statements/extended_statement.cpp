@@ -214,6 +214,12 @@ std::size_t extendedItemEnd(std::string_view raw, std::size_t from) {
   return i;
 }
 
+LineText unquoted(const LineText& text) {
+  std::string_view view = textView(text);
+  if (view.size() < 2 || view.front() != '"' || view.back() != '"') return text;
+  return makeText<MAX_LINE>(view.substr(1, view.size() - 2));
+}
+
 FieldText withoutColon(const FieldText& field) {
   FieldText name = field;
   if (name.length >= 2 && name.bytes[name.length - 1] == ':') --name.length;

@@ -29,6 +29,8 @@ LineText normalizedOperand(std::string_view operand);
 
 // Where a data item that is no text ends: its first "," or ";" outside quotes.
 std::size_t extendedItemEnd(std::string_view raw, std::size_t from);
+// A text without the double quotes around it, when it has them.
+LineText unquoted(const LineText& text);
 // A label field without the ":" that may end it.
 FieldText withoutColon(const FieldText& field);
 

@@ -253,7 +253,9 @@ void extendedInstructionLine(const ExtendedStatement& statement, const LexedLine
       setRadix(statement.operand);
       listDirectiveLine(fields, s, false);
       break;
-    case ExtendedKind::INCLUDE: includeFileLine(textView(includeFileName(lexed, s.raw))); break;
+    case ExtendedKind::INCLUDE:  // INCLUDE "name" as well as INCLUDE name
+      includeFileLine(textView(unquoted(includeFileName(lexed, s.raw))));
+      break;
     case ExtendedKind::DATA:
       assembleDataStatement(
           lexed, Statement{StatementKind::DATA, statement.mnemonicField, statement.mnemonic}, line);

@@ -5,6 +5,7 @@ prompt; "n" goes on, "y" aborts; the terminal's mode is restored on every way ou
 import os
 import select
 import shutil
+import stat
 import subprocess
 import sys
 import tempfile
@@ -111,12 +112,20 @@ def main():
         check(f.read().startswith(b"   1"), "work-file-named listing lacks the first line")
     shutil.rmtree(folder)
 
-    # A fatal I/O error also gives the terminal back.
-    folder = make_folder()
-    status, screen = run(folder, ["long", "-l", "/dev/full"], [])
-    check(b"Fatal error 101: Disk write error." in screen, f"no fatal error: {screen[-300:]!r}")
-    check(status == 101, f"status {status}")
-    shutil.rmtree(folder)
+    # A fatal I/O error also gives the terminal back. The device that takes no byte
+    # (the kernel's full device, 1 7) is made in the test's own folder, which needs
+    # root: no test names a real /dev entry as an output.
+    if os.geteuid() == 0:
+        folder = make_folder()
+        full = os.path.join(folder, "full.dev")
+        os.mknod(full, 0o666 | stat.S_IFCHR, os.makedev(1, 7))
+        status, screen = run(folder, ["long", "-l", full], [])
+        check(b"Fatal error 101: Disk write error." in screen, f"no fatal error: {screen[-300:]!r}")
+        check(status == 101, f"status {status}")
+        check(stat.S_ISCHR(os.lstat(full).st_mode), "the device was replaced")
+        shutil.rmtree(folder)
+    else:
+        print("skip  a fatal I/O error: the test's own full device needs root (mknod)")
     print("pty abort key: ok")
 
 

@@ -8,6 +8,7 @@ import os
 import select
 import shutil
 import signal
+import stat
 import subprocess
 import sys
 import tempfile
@@ -67,6 +68,10 @@ def make_folder():
         f.write(b"NOP X\r\n")
     with open(os.path.join(folder, "LONG.ASM"), "wb") as f:
         f.write(b"NOP X\r\n" + b"; a comment line\r\n" * 2_000_000)
+    if os.geteuid() == 0:
+        # A device that takes no byte (the kernel's full device, 1 7), made in the
+        # test's own folder: no test names a real /dev entry as an output.
+        os.mknod(os.path.join(folder, "full.dev"), 0o666 | stat.S_IFCHR, os.makedev(1, 7))
     return folder
 
 
@@ -74,7 +79,7 @@ def make_folder():
 RUNS = [
     ("usage", [], 0, None),
     ("error gate", ["bad"], 1, None),
-    ("failed write", ["bad", "-e", "/dev/full"], 101, None),
+    ("failed write", ["bad", "-e", "full.dev"], 101, None),
     ("signal", ["long"], -signal.SIGINT, b"Line 1"),
 ]
 
@@ -84,6 +89,9 @@ def main():
     failures = []
     try:
         for name, args, status, interrupt_after in RUNS:
+            if "full.dev" in args and not os.path.lexists(os.path.join(folder, "full.dev")):
+                print("skip  %s: the test's own full device needs root (mknod)" % name)
+                continue
             texts = set()
             for environment, before, after in TERMINALS:
                 where = "%s with %s" % (name, environment)

@@ -30,6 +30,10 @@ TEST(ExtendedTokens, NumbersInEveryFormAndRadix) {
       {"0b1010", false, TokenKind::NUMBER, 10, 6},  // 0b wins over the radix
       {"0B", false, TokenKind::NUMBER, 0x0B, 2},    // no binary digit: the hex byte
       {"%1010", true, TokenKind::NUMBER, 10, 5},
+      {"00110000b", true, TokenKind::NUMBER, 0x30, 9},  // RADIX 10: a suffix b is binary
+      {"1B", false, TokenKind::NUMBER, 0x1B, 2},        // radix 16: the hex byte
+      {"010B", false, TokenKind::NUMBER, 0x10B, 4},
+      {"012b", true, TokenKind::BAD_NUMBER, 0, 4},
       {"'A'", false, TokenKind::NUMBER, 65, 3},
       {"'a'", false, TokenKind::NUMBER, 97, 3},
       {"''''", false, TokenKind::NUMBER, 39, 4},

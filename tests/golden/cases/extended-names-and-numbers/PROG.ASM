@@ -15,9 +15,11 @@ Start_Of_Code:                          ; a label alone takes the next byte's pl
         add     a, #10                  ; bare: the radix, 16 to begin with
         RADIX   10
         add     a, #10                  ; now decimal
+        add     a, #00110000b           ; and a suffix b is binary
         add     a, #0x10                ; 0x and 0b win over the radix
         RADIX   16
         add     a, #10
+        INCLUDE "defs.inc"              ; a name in quotes
 lp      equ     3
 x1      equ     4
 Table:
