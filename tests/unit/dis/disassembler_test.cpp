@@ -375,7 +375,7 @@ TEST_F(DisassemblyTest, ExtendedSourcesLeaveGapsAndRunsOfFFToORG) {
     for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos;
          at = end + 2) {
       std::string line = text.substr(at, end - at);
-      if (line.empty() || line[0] == ';') continue;
+      if (line.empty() || line[0] == ';' || line.find("RADIX") != std::string::npos) continue;
       std::size_t org = line.find("ORG     ");
       std::string word = org != std::string::npos ? "ORG" + line.substr(org + 8)
                                                   : line.substr(line.find("; ") + 2, 4);
