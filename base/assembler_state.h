@@ -227,7 +227,10 @@ struct AssemblerState {
   CodeCell codeImage[EXTENDED_IMAGE_SIZE + 1];              // cell k holds location k - 1
 
   TextInputFile sourceFile, includeFile;
-  TextOutputFile errorFile, listingFile, objectFile, hexDumpFile;
+  TextOutputFile errorFile, objectFile, hexDumpFile;
+  // The temporary listing of the first phase, and the work file made from it; both
+  // are "the listing" of `listingFileOpen`.
+  TextOutputFile listingFile, workFile;
   TextOutputFile labelFile;        // open only inside the second phase
   TextInputFile temporaryListing;  // read back only while the work file is written
 

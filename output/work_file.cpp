@@ -74,7 +74,7 @@ void writeWorkFile() {
     removeUnfinishedOutput(TEMPORARY_LISTING);
     return;
   }
-  if (!reportFileError(createTextOutput(state.listingFile, textView(state.workFileName)))) {
+  if (!reportFileError(createTextOutput(state.workFile, textView(state.workFileName)))) {
     checkFileOperation(closeTextInput(temporary));
     reportWarning("Work file error.");
     removeUnfinishedOutput(TEMPORARY_LISTING);
@@ -87,7 +87,7 @@ void writeWorkFile() {
   // Lines without a reference go over as they are, many at a time.
   for (;;) {
     std::size_t copied;
-    checkFileOperation(copyTextLines(temporary, state.listingFile, MAX_LINE, '^', copied));
+    checkFileOperation(copyTextLines(temporary, state.workFile, MAX_LINE, '^', copied));
     number += copied;
     if (!readFileLine(temporary, line)) break;
     const DataListingLine* data = dataLineNumbered(++number, next);
@@ -96,12 +96,12 @@ void writeWorkFile() {
     } else {
       replaceReferences(line);
     }
-    writeFileLine(state.listingFile, textView(line));
+    writeFileLine(state.workFile, textView(line));
   }
   checkFileOperation(closeTextInput(temporary));
   checkFileOperation(removeFile(textView(state.listingFileName)));
   outputFinished(TEMPORARY_LISTING);
-  checkFileOperation(closeTextOutput(state.listingFile));
+  checkFileOperation(closeTextOutput(state.workFile));
   outputFinished(WORK_FILE);
   state.listingFileOpen = false;
 }
