@@ -405,4 +405,31 @@ TEST_F(DisassemblyTest, ExtendedTracingFollowsTheSelectedBank) {
   EXPECT_FALSE(legacy.reached[0x800]);
 }
 
+// The extended source as written: RADIX 16 after the header, ORG with the suffix h
+// over a gap, and a target the image does not hold as its address.
+TEST_F(DisassemblyTest, TheExtendedSourceStatesItsRadixAndAddresses) {
+  loadSmallSet();
+  // JMP 2C2 (nothing there), RET; a gap; at 0B10 a JNZ to itself.
+  std::vector<int> bytes(0xB12, -1);
+  bytes[0] = 0x44;
+  bytes[1] = 0xC2;
+  bytes[2] = 0x83;
+  bytes[0xB10] = 0x96;
+  bytes[0xB11] = 0x10;
+  Disassembly& d = disassembled(bytes, false, {0xB10}, true);
+  static SourceText source;
+  int firstData;
+  ASSERT_TRUE(writeSource(d, SourceHeader{"ROM.HEX", "INSTR.SET"}, source, firstData));
+  std::string text(source.bytes, source.length);
+  EXPECT_NE(std::string::npos,
+            text.find("\r\n\r\n        RADIX   16                      ; bytes are two hex digits, "
+                      "addresses end in h\r\n\r\n"
+                      "        JMP     02C2h                   ; 0000  44 C2\r\n"
+                      "        DB      83                      ; 0002  .\r\n"
+                      "        ORG     0B10h\r\n"
+                      "LB10    JNZ     LB10                    ; 0B10  96 10\r\n"))
+      << text;
+  EXPECT_NE(std::string::npos, text.find("; Rebuild: tavir --extended NAME -b"));
+}
+
 }  // namespace
