@@ -41,8 +41,8 @@ inline void listLine(std::string_view text) {
 // `first` on, from `column`, and their references are replaced there and nowhere else.
 inline void noteListedCells(std::size_t column, int first, int cells) {
   ListingLines& listing = state.listing;
-  if (listing.dataLineCount == MAX_DATA_LISTING_LINES) return;  // each shows a cell of its own
-  listing.dataLine[listing.dataLineCount++] =
-      DataListingLine{listing.written, static_cast<int16_t>(first), static_cast<uint8_t>(cells),
-                      static_cast<uint8_t>(column)};
+  if (listing.cellsLineCount == MAX_CELLS_LINES) return;  // each shows a cell of its own
+  listing.cellsLine[listing.cellsLineCount++] =
+      CellsLine{listing.written, static_cast<int16_t>(first), static_cast<uint8_t>(cells),
+                static_cast<uint8_t>(column)};
 }

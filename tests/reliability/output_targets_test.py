@@ -196,6 +196,14 @@ def protected_cases():
                 f"before, {kind} source", source.replace(b"I.INC", b"prog.tmp"), ["-w"],
                 listing_of_an_earlier_run, refused=False,
                 shown="Warning -- Error opening include file: PROG.TMP"))
+    # An empty include is an include all the same: the old work file's removal may
+    # not take it.
+    def empty_include(run):
+        open(f"{run}/I.INC", "wb").close()
+        return "i.inc"
+    cases.append(tavir_case("-w NAME, another case to an empty include", CLEAN,
+                            ["-w", "@NAME@"], empty_include, refused=True,
+                            kept_nodes=["I.INC"]))
     # Any file named INSTR.SET, not only the one read, through a link of another name,
     # whether it exists or not.
     for exists in (True, False):
