@@ -1,9 +1,10 @@
 // The one record of a run: the counters, file names, switches and open flags, the
-// three tables with their lookup indexes, the file handles, and named sub-records for
-// the rest (data cells, source places, symbol histories, the console's and the exit
-// roads' bookkeeping, the environment reader's cursor). Every subsystem reads and
-// writes it directly; the platform's open files and console mode are its only other
-// state.
+// three tables with their lookup indexes, the file handles, and a named sub-record for
+// each other concern (data cells, the listing's lines, source places, symbol
+// histories, the console's and the exit roads' bookkeeping, the environment reader's
+// cursor, the extended language's names and the placement of its code), each with a
+// reset of its own that initialiseState calls. Every subsystem reads and writes it
+// directly; the platform's open files and console mode are its only other state.
 #pragma once
 
 #include <cstddef>

@@ -214,7 +214,7 @@ void extendedInstructionLine(const ExtendedStatement& statement, const LexedLine
   int cell = state.locationCounter + 1;
   bool stored = encoded && storeCells(code);
   settleStatement(mark, stored);
-  if (stored) notePlacedInstruction(shown, cell);
+  if (stored) notePlacedInstruction(mnemonic, shown.field[statement.mnemonicField + 1], cell);
   if (!encoded) reportError("Syntax error>>> ", s.raw);
 }
 

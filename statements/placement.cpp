@@ -1,7 +1,6 @@
 #include "statements/placement.h"
 
 #include "base/diagnostics.h"
-#include "instrset/instruction_set.h"
 #include "statements/expressions.h"
 #include "statements/extended_expressions.h"
 
@@ -62,11 +61,10 @@ void placeOrigin(const FieldText& written) {
   }
 }
 
-void notePlacedInstruction(const FieldList& fields, int cell) {
-  // Without a label the mnemonic is field 1; with one, field 2.
-  int mnemonicField = findMnemonic(fields.field[1]).first != 0 ? 1 : 2;
-  std::string_view mnemonic = textView(fields.field[mnemonicField]);
-  std::string_view operand = textView(fields.field[mnemonicField + 1]);
+void notePlacedInstruction(const FieldText& mnemonicField, const FieldText& operandField,
+                           int cell) {
+  std::string_view mnemonic = textView(mnemonicField);
+  std::string_view operand = textView(operandField);
   CodePlacement& placement = state.placement;
   if (mnemonic == "JMP" || mnemonic == "CALL") {
     placement.role[cell] =

@@ -17,6 +17,7 @@ void skipRefusedCells(int cells);
 void placeOrigin(const FieldText& written);
 // After an instruction's cells were stored from `cell` on: what its opcode is to the
 // second phase (JMP, CALL and the SEL MB before them), and the routine's selection.
-void notePlacedInstruction(const FieldList& fields, int cell);
+// The mnemonic and the operand field as the statement reads them, upper-cased.
+void notePlacedInstruction(const FieldText& mnemonicField, const FieldText& operandField, int cell);
 // The smallest of 1, 2 or 4 KB that holds every stored byte.
 int placedImageSize();
