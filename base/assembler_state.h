@@ -1,9 +1,10 @@
 // The one record of a run: the counters, file names, switches and open flags, the
-// three tables with their lookup indexes, the file handles, and named sub-records for
-// the rest (data cells, source places, symbol histories, the console's and the exit
-// roads' bookkeeping, the environment reader's cursor). Every subsystem reads and
-// writes it directly; the platform's open files and console mode are its only other
-// state.
+// three tables with their lookup indexes, the file handles, and a named sub-record for
+// each other concern (data cells, the listing's lines, source places, symbol
+// histories, the console's and the exit roads' bookkeeping, the environment reader's
+// cursor, the extended language's names and the placement of its code), each with a
+// reset of its own that initialiseState calls. Every subsystem reads and writes it
+// directly; the platform's open files and console mode are its only other state.
 #pragma once
 
 #include <cstddef>
@@ -159,26 +160,27 @@ struct DataCells {
 };
 void resetDataCells(DataCells& data);
 
-// A line of a data statement in the temporary listing, as the statement wrote it:
-// its number among the listing's lines and the cells that it shows side by side. The
-// work file replaces the references among those cells and nothing else on the line,
-// whose text as written may hold a "^".
-struct DataListingLine {
+// A line of the temporary listing whose references stand in the cells it shows side
+// by side (a data statement's lines; under --extended an instruction line whose
+// operand waits), as the statement wrote it: its number among the listing's lines,
+// and where those cells stand. The work file replaces the references among them and
+// nothing else on the line, whose text as written may hold a "^".
+struct CellsLine {
   uint64_t line;      // 1 for the listing's first line
   int16_t firstCell;  // the cell of its first byte (location + 1)
   uint8_t cells;      // how many it shows
   uint8_t column;     // where the first of them begins (0 for the line's first byte)
 };
-// Each such line shows a stored byte of its own: no location is stored twice.
-constexpr int MAX_DATA_LISTING_LINES = EXTENDED_IMAGE_SIZE;
+// Each such line shows a stored cell of its own: no location is stored twice.
+constexpr int MAX_CELLS_LINES = EXTENDED_IMAGE_SIZE;
 // What the first phase has written to the temporary listing.
 struct ListingLines {
   uint64_t written;  // the lines so far
-  int dataLineCount;
-  DataListingLine dataLine[MAX_DATA_LISTING_LINES];  // in the order written
+  int cellsLineCount;
+  CellsLine cellsLine[MAX_CELLS_LINES];  // in the order written
 };
 inline void resetListingLines(ListingLines& listing) {
-  listing.written = listing.dataLineCount = 0;
+  listing.written = listing.cellsLineCount = 0;
 }
 
 // What the screen's reports need to know of what the screen shows.
@@ -227,7 +229,10 @@ struct AssemblerState {
   CodeCell codeImage[EXTENDED_IMAGE_SIZE + 1];              // cell k holds location k - 1
 
   TextInputFile sourceFile, includeFile;
-  TextOutputFile errorFile, listingFile, objectFile, hexDumpFile;
+  TextOutputFile errorFile, objectFile, hexDumpFile;
+  // The temporary listing of the first phase, and the work file made from it; both
+  // are "the listing" of `listingFileOpen`.
+  TextOutputFile listingFile, workFile;
   TextOutputFile labelFile;        // open only inside the second phase
   TextInputFile temporaryListing;  // read back only while the work file is written
 

@@ -49,7 +49,10 @@ void closeOnExit() {
   // Closing again what a failed work-file step already closed has no effect.
   if (state.errorFileOpen) closeTextOutput(state.errorFile);
   errorListingClosed();
-  if (state.listingFileOpen) closeTextOutput(state.listingFile);
+  if (state.listingFileOpen) {
+    closeTextOutput(state.listingFile);
+    closeTextOutput(state.workFile);
+  }
   removeUnfinishedOutputs();
 }
 

@@ -40,9 +40,9 @@ void removeUnfinishedOutput(UnfinishedOutput output) {
 void removeUnfinishedOutputs() {
   uint8_t unfinished = state.exitRoad.unfinishedOutputs;
   if (unfinished == 0) return;
-  // The listing handle holds the temporary listing or the work file; the image's
-  // handle is its writer's own and closed there.
-  if (unfinished & (TEMPORARY_LISTING | WORK_FILE)) closeTextOutput(state.listingFile);
+  // The image's handle is its writer's own and closed there.
+  if (unfinished & TEMPORARY_LISTING) closeTextOutput(state.listingFile);
+  if (unfinished & WORK_FILE) closeTextOutput(state.workFile);
   if (unfinished & TEMPORARY_LISTING) closeTextInput(state.temporaryListing);
   if (unfinished & LABEL_LISTING) closeTextOutput(state.labelFile);
   if (unfinished & OBJECT_FILE) closeTextOutput(state.objectFile);

@@ -77,6 +77,16 @@ void writeHeader(const Disassembly& d, const SourceHeader& header, SourceText& s
                            "bytes back",
               "");
   addLine(source, LineText{});
+  if (!d.extended) return;
+  // The numbers are hex: bytes of two digits, addresses of four with the suffix h.
+  LineText radix{};
+  padTo(radix, MNEMONIC_COLUMN);
+  appendText(radix, "RADIX");
+  padTo(radix, OPERAND_COLUMN);
+  appendText(radix, "16");
+  appendText(radix, "                      ; bytes are two hex digits, addresses end in h");
+  addLine(source, radix);
+  addLine(source, LineText{});
 }
 
 void startLine(const Disassembly& d, int location, LineText& line) {

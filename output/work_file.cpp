@@ -13,7 +13,7 @@ namespace {
 // they stand; the rest of the line is the statement's text as written. Under
 // --extended an instruction line whose operand waited has a record too, and every
 // cell that waited holds its byte by now.
-void replaceDataLineReferences(LineText& line, const DataListingLine& data) {
+void replaceReferencesInCells(LineText& line, const CellsLine& data) {
   for (int k = 0; k < data.cells; ++k) {
     std::size_t slot = data.column + 2u * static_cast<unsigned>(k);
     if (slot + 1 >= line.length) break;
@@ -32,13 +32,13 @@ void replaceDataLineReferences(LineText& line, const DataListingLine& data) {
   }
 }
 
-// The record of the listing's line `number` when it is a data line, else null;
+// The record of the listing's line `number` when it has one, else null;
 // `next` walks the records, which are in the order of their lines.
-const DataListingLine* dataLineNumbered(uint64_t number, int& next) {
+const CellsLine* cellsLineNumbered(uint64_t number, int& next) {
   const ListingLines& listing = state.listing;
-  while (next < listing.dataLineCount && listing.dataLine[next].line < number) ++next;
-  if (next < listing.dataLineCount && listing.dataLine[next].line == number)
-    return &listing.dataLine[next];
+  while (next < listing.cellsLineCount && listing.cellsLine[next].line < number) ++next;
+  if (next < listing.cellsLineCount && listing.cellsLine[next].line == number)
+    return &listing.cellsLine[next];
   return nullptr;
 }
 
@@ -74,7 +74,7 @@ void writeWorkFile() {
     removeUnfinishedOutput(TEMPORARY_LISTING);
     return;
   }
-  if (!reportFileError(createTextOutput(state.listingFile, textView(state.workFileName)))) {
+  if (!reportFileError(createTextOutput(state.workFile, textView(state.workFileName)))) {
     checkFileOperation(closeTextInput(temporary));
     reportWarning("Work file error.");
     removeUnfinishedOutput(TEMPORARY_LISTING);
@@ -87,21 +87,21 @@ void writeWorkFile() {
   // Lines without a reference go over as they are, many at a time.
   for (;;) {
     std::size_t copied;
-    checkFileOperation(copyTextLines(temporary, state.listingFile, MAX_LINE, '^', copied));
+    checkFileOperation(copyTextLines(temporary, state.workFile, MAX_LINE, '^', copied));
     number += copied;
     if (!readFileLine(temporary, line)) break;
-    const DataListingLine* data = dataLineNumbered(++number, next);
-    if (data != nullptr) {
-      replaceDataLineReferences(line, *data);
+    const CellsLine* cells = cellsLineNumbered(++number, next);
+    if (cells != nullptr) {
+      replaceReferencesInCells(line, *cells);
     } else {
       replaceReferences(line);
     }
-    writeFileLine(state.listingFile, textView(line));
+    writeFileLine(state.workFile, textView(line));
   }
   checkFileOperation(closeTextInput(temporary));
   checkFileOperation(removeFile(textView(state.listingFileName)));
   outputFinished(TEMPORARY_LISTING);
-  checkFileOperation(closeTextOutput(state.listingFile));
+  checkFileOperation(closeTextOutput(state.workFile));
   outputFinished(WORK_FILE);
   state.listingFileOpen = false;
 }

@@ -42,15 +42,15 @@ void protectIfIncluded(std::string_view text, void*) {
 }
 
 // The first phase's outputs are created before the first line is read. When one would
-// replace or remove an existing file, every file that the source includes is
+// remove an existing entry (the old work file) or empty a file that holds bytes (the
+// temporary listing, the error listing), every file that the source includes is
 // protected first, so that none of them is lost: the source's lines that hold the
 // word INCLUDE are read for it, and the source is then read from its start again.
 bool firstPhaseOutputsReplaceAFile() {
-  const FileName* names[] = {&state.workFileName, &state.listingFileName, &state.errorFileName};
-  const bool used[] = {state.workSwitch, state.workSwitch, state.errorSwitch};
-  for (int i = 0; i < 3; ++i)
-    if (used[i] && reachesFileWithBytes(textView(*names[i]))) return true;
-  return false;
+  if (state.workSwitch && (directoryEntryExists(textView(state.workFileName)) ||
+                           reachesFileWithBytes(textView(state.listingFileName))))
+    return true;
+  return state.errorSwitch && reachesFileWithBytes(textView(state.errorFileName));
 }
 
 void protectIncludedFiles() {

@@ -1,5 +1,6 @@
 #include "statements/data_statement.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "base/checked_files.h"
@@ -177,18 +178,6 @@ char* putCells(char* p, const DataBytes& bytes, int first, int count) {
   return p;
 }
 
-// The line just listed shows `count` of the bytes from `first` on (none when the
-// statement stores nothing) at `column`: the work file's record of it.
-void noteDataLine(const char* text, const char* column, int first, int count) {
-  if (count <= 0) return;
-  ListingLines& listing = state.listing;
-  if (listing.dataLineCount == MAX_DATA_LISTING_LINES) return;  // each shows a byte of its own
-  int cells = count < CONTINUATION_BYTES ? count : CONTINUATION_BYTES;
-  listing.dataLine[listing.dataLineCount++] =
-      DataListingLine{listing.written, static_cast<int16_t>(state.locationCounter + 1 + first),
-                      static_cast<uint8_t>(cells), static_cast<uint8_t>(column - text)};
-}
-
 // The first line: the line number, the address, the first two bytes in the code
 // column, the label and the mnemonic as on an instruction line, then the items as
 // written and the comment. Each further line: the address and the next four bytes.
@@ -209,13 +198,14 @@ void listDataStatement(const FieldList& fields, bool labelled, std::string_view 
   if (!written.empty()) p = putText(putText(p, " "), written);
   if (items.end < raw.size()) p = putText(putText(p, " "), raw.substr(items.end, COMMENT_LENGTH));
   listLine(std::string_view(text, static_cast<std::size_t>(p - text)));
-  noteDataLine(text, code, 0, shown.count < FIRST_LINE_BYTES ? shown.count : FIRST_LINE_BYTES);
+  int first = state.locationCounter + 1;
+  if (shown.count > 0) noteListedCells(code - text, first, std::min(shown.count, FIRST_LINE_BYTES));
   for (int k = FIRST_LINE_BYTES; k < shown.count; k += CONTINUATION_BYTES) {
     p = putAddress(putText(text, "       "), state.locationCounter + k);
     code = putText(p, "  ");
     p = putCells(code, shown, k, CONTINUATION_BYTES);
     listLine(std::string_view(text, static_cast<std::size_t>(p - text)));
-    noteDataLine(text, code, k, shown.count - k);
+    noteListedCells(code - text, first + k, std::min(shown.count - k, CONTINUATION_BYTES));
   }
 }
 

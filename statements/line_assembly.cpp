@@ -184,16 +184,6 @@ void instructionLine(FieldList& fields, const Statement& statement, const Source
   reportError("Syntax error>>> ", s.raw);
 }
 
-// The work file's record of the line just listed, whose operand cell waits for the
-// second phase.
-void noteWaitingOperandLine(std::size_t column) {
-  ListingLines& listing = state.listing;
-  if (listing.dataLineCount == MAX_DATA_LISTING_LINES) return;  // each shows a byte of its own
-  listing.dataLine[listing.dataLineCount++] =
-      DataListingLine{listing.written, static_cast<int16_t>(state.locationCounter + 2), 1,
-                      static_cast<uint8_t>(column)};
-}
-
 // Under --extended: the statement's fields as the extended rules read them, listed
 // as the program's own language lists its fields: the label, the mnemonic, the
 // operand up to and with its "#", and the immediate.
@@ -221,11 +211,11 @@ void extendedInstructionLine(const ExtendedStatement& statement, LexedLine& lexe
   // mnemonic and an operand) puts its first field in the label column.
   std::size_t column = listInstructionLine(shown, code, labelled && !statement.operand.empty(), s);
   if (column != 0 && !isEmpty(code.operand) && code.operand.bytes[0] == '^')
-    noteWaitingOperandLine(column);
+    noteListedCells(column, state.locationCounter + 2, 1);
   int cell = state.locationCounter + 1;
   bool stored = encoded && storeCells(code);
   settleStatement(mark, stored);
-  if (stored) notePlacedInstruction(shown, statement.mnemonicField, cell);
+  if (stored) notePlacedInstruction(mnemonic, shown.field[statement.mnemonicField + 1], cell);
   if (!encoded) reportError("Syntax error>>> ", s.raw);
 }
 

@@ -37,3 +37,12 @@ inline void listLine(std::string_view text) {
   writeFileLine(state.listingFile, text);
   ++state.listing.written;
 }
+// The work file's record of the line just listed: it shows `cells` cells from cell
+// `first` on, from `column`, and their references are replaced there and nowhere else.
+inline void noteListedCells(std::size_t column, int first, int cells) {
+  ListingLines& listing = state.listing;
+  if (listing.cellsLineCount == MAX_CELLS_LINES) return;  // each shows a cell of its own
+  listing.cellsLine[listing.cellsLineCount++] =
+      CellsLine{listing.written, static_cast<int16_t>(first), static_cast<uint8_t>(cells),
+                static_cast<uint8_t>(column)};
+}

@@ -1,7 +1,6 @@
 #include "statements/placement.h"
 
 #include "base/diagnostics.h"
-#include "instrset/instruction_set.h"
 #include "statements/expressions.h"
 #include "statements/extended_expressions.h"
 
@@ -62,9 +61,10 @@ void placeOrigin(const FieldText& written) {
   }
 }
 
-void notePlacedInstruction(const FieldList& fields, int mnemonicField, int cell) {
-  std::string_view mnemonic = textView(fields.field[mnemonicField]);
-  std::string_view operand = textView(fields.field[mnemonicField + 1]);
+void notePlacedInstruction(const FieldText& mnemonicField, const FieldText& operandField,
+                           int cell) {
+  std::string_view mnemonic = textView(mnemonicField);
+  std::string_view operand = textView(operandField);
   CodePlacement& placement = state.placement;
   if (mnemonic == "JMP" || mnemonic == "CALL") {
     placement.role[cell] =

@@ -15,9 +15,9 @@ void skipRefusedCells(int cells);
 // ORG: the location of the next byte, 000 to FFF, reported at the ORG's line when it
 // lies outside them or on a stored byte.
 void placeOrigin(const FieldText& written);
-// After an instruction's cells were stored from `cell` on (its mnemonic in field
-// `mnemonicField`): what its opcode is to the
+// After an instruction's cells were stored from `cell` on: what its opcode is to the
 // second phase (JMP, CALL and the SEL MB before them), and the routine's selection.
-void notePlacedInstruction(const FieldList& fields, int mnemonicField, int cell);
+// The mnemonic and the operand field as the statement reads them, upper-cased.
+void notePlacedInstruction(const FieldText& mnemonicField, const FieldText& operandField, int cell);
 // The smallest of 1, 2 or 4 KB that holds every stored byte.
 int placedImageSize();

@@ -19,9 +19,11 @@ void catchEndingSignals(void (*restoreConsole)() = nullptr);
 // it did. An output that is a device, a FIFO or a link is never marked, and its
 // create (which may wait for a reader) is not held.
 bool holdEndingSignalsToCreate(const std::string& path);
-// After that create: marks the output, when it was created as a plain file, for
-// removal by a signal until it is declared kept by `name`; then lets the signals come.
-void markCreatedOutputAndRelease(std::string_view name, const std::string& path, bool created);
+// After that create: marks the output's record (null when the create failed), when it
+// was created as a plain file, for removal by a signal until it is declared kept by
+// its name; then lets the signals come.
+struct OutputRecord;
+void markCreatedOutputAndRelease(OutputRecord* created);
 
 // Removes every marked output that is still the plain file that was created. Safe in
 // a signal handler.

@@ -70,15 +70,15 @@ OutputRecord& freeOutputRecord() {
   for (int tries = 0; tries < OUTPUT_RECORD_COUNT; ++tries) {
     OutputRecord& record = outputRecords[next];
     next = (next + 1) % OUTPUT_RECORD_COUNT;
-    if (!record.unfinished) return record;
+    if (!record.unfinished && record.armed.load() == 0) return record;
   }
   return outputRecords[0];
 }
 
 }  // namespace
 
-void recordOutput(std::string_view name, const std::string& path, const FileIdentity& identity,
-                  bool identified, bool existed) {
+OutputRecord& recordOutput(std::string_view name, const std::string& path,
+                           const FileIdentity& identity, bool identified, bool existed) {
   if (identified && !existed) {
     for (OutputRecord& record : outputRecords)
       if (record.used && record.identified && sameFile(record.identity, identity))
@@ -86,6 +86,7 @@ void recordOutput(std::string_view name, const std::string& path, const FileIden
   }
   static uint32_t creates = 0;
   OutputRecord& record = freeOutputRecord();
+  record.armed.store(0);
   record.used = true;
   record.order = ++creates;
   record.identified = identified;
@@ -96,4 +97,5 @@ void recordOutput(std::string_view name, const std::string& path, const FileIden
   bool fits = path.size() < OUTPUT_PATH_CAPACITY;
   std::memcpy(record.path, path.data(), fits ? path.size() : 0);
   record.path[fits ? path.size() : 0] = '\0';
+  return record;
 }

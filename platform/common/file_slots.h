@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -61,6 +62,9 @@ constexpr std::size_t OUTPUT_PATH_CAPACITY = 4096;
 constexpr int OUTPUT_RECORD_COUNT = 16;
 
 struct OutputRecord {
+  // Set last and cleared first, so that a signal handler never sees a record half
+  // written: a signal removes the output (platform/common/ending_signals.h).
+  std::atomic<int> armed;
   bool used;
   bool identified;  // `identity` is known
   bool unfinished;  // to be removed if the run ends before it is whole
@@ -73,7 +77,8 @@ struct OutputRecord {
 
 extern OutputRecord outputRecords[OUTPUT_RECORD_COUNT];
 
-// Records an output just created. A file that did not exist before is new: a record that holds its
-// identity is of a file since deleted, whose number the host gave again, and forgets it.
-void recordOutput(std::string_view name, const std::string& path, const FileIdentity& identity,
-                  bool identified, bool existed);
+// Records an output just created, and gives its record. A file that did not exist before is new: a
+// record that holds its identity is of a file since deleted, whose number the host gave again, and
+// forgets it.
+OutputRecord& recordOutput(std::string_view name, const std::string& path,
+                           const FileIdentity& identity, bool identified, bool existed);

@@ -346,13 +346,16 @@ int createOutput(int32_t& handle, std::string_view name, SlotKind kind) {
   // A signal removes the output from the moment it exists (platform/process.h).
   bool held = holdEndingSignalsToCreate(path);
   code = hostCreate(path, created);
-  if (held) markCreatedOutputAndRelease(name, path, code == 0);
-  if (code != 0) return code;
+  if (code != 0) {
+    if (held) markCreatedOutputAndRelease(nullptr);
+    return code;
+  }
   // Emptying a file keeps its identity; a new one is looked up.
   bool identified = existed || hostIdentity(path, identity);
   claimSlot(index, kind, created, identity, identified);
   if (shared) slots[index].buffering = false;
-  recordOutput(name, path, identity, identified, existed);
+  OutputRecord& record = recordOutput(name, path, identity, identified, existed);
+  if (held) markCreatedOutputAndRelease(&record);
   handle = index;
   return 0;
 }
@@ -550,7 +553,7 @@ int renameFile(std::string_view from, std::string_view to) {
   if (code == 0 && isRefused(to, target = hostPath(to))) code = ACCESS_DENIED;
   // Only a plain file is moved: a device, FIFO or link keeps its name.
   FileIdentity identity;
-  if (code == 0 && !hostNoEntry(source.c_str()) && !hostPlainFileIdentity(source.c_str(), identity))
+  if (code == 0 && hostEntryExists(source) && !hostPlainFileIdentity(source.c_str(), identity))
     code = ACCESS_DENIED;
   return code != 0 ? code : hostRename(source, target);
 }
@@ -607,7 +610,7 @@ bool namesReachOneFile(std::string_view a, std::string_view b) {
 bool namesPlainFileOrNothing(std::string_view name) {
   std::string path = hostPath(name);
   FileIdentity identity;
-  return hostNoEntry(path.c_str()) || hostPlainFileIdentity(path.c_str(), identity);
+  return !hostEntryExists(path) || hostPlainFileIdentity(path.c_str(), identity);
 }
 
 bool reachesFileWithBytes(std::string_view name) {

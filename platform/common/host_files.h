@@ -43,6 +43,9 @@ int hostDeletePlainFile(const char* path);
 // Never replaces another file, as on DOS.
 int hostRename(const std::string& from, const std::string& to);
 
+// The path that a symbolic link leads to, through every link in turn (a path that is
+// no link is its own); what the last one names need not exist.
+std::string hostLinkedPath(const std::string& path);
 // The identity of the file a path leads to; false when there is none.
 bool hostIdentity(const std::string& path, FileIdentity& identity);
 // True when the path leads to a plain file of at least one byte.

@@ -27,7 +27,8 @@ bool isProtectedFile(const FileIdentity& identity) {
 }  // namespace
 
 bool isRefused(std::string_view name, const std::string& path) {
-  if (hasProtectedName(name)) return true;
+  // A symbolic link reaches the file its last link names, existing or not.
+  if (hasProtectedName(name) || hasProtectedName(hostLinkedPath(path))) return true;
   FileIdentity identity;
   if (!hostIdentity(path, identity)) return false;
   return isProtectedFile(identity) || isOpenForReading(identity) || isReservedOutput(identity);

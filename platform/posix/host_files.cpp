@@ -202,6 +202,20 @@ int hostRename(const std::string& from, const std::string& to) {
   return rename(from.c_str(), to.c_str()) == 0 ? 0 : codeForError(errno, to);
 }
 
+std::string hostLinkedPath(const std::string& path) {
+  std::string now = path;
+  char target[4096];
+  for (int hops = 0; hops < 40; ++hops) {  // as many as the kernel follows
+    ssize_t length = readlink(now.c_str(), target, sizeof target);
+    if (length <= 0 || static_cast<std::size_t>(length) == sizeof target) break;
+    std::string next(target, static_cast<std::size_t>(length));
+    std::size_t slash = now.rfind('/');
+    if (next[0] != '/' && slash != std::string::npos) next = now.substr(0, slash + 1) + next;
+    now = std::move(next);
+  }
+  return now;
+}
+
 bool hostIdentity(const std::string& path, FileIdentity& identity) {
   struct stat info;
   if (stat(path.c_str(), &info) != 0) return false;

@@ -151,6 +151,10 @@ int hostRename(const std::string& from, const std::string& to) {
   return MoveFileA(from.c_str(), to.c_str()) ? 0 : codeForLastError();
 }
 
+// Links on Windows need a privilege that the program's users seldom have; a name is
+// taken as it stands.
+std::string hostLinkedPath(const std::string& path) { return path; }
+
 bool hostIdentity(const std::string& path, FileIdentity& identity) {
   if (path.empty() || namesDevice(path)) return false;
   // No access asked for, so that any file (or folder) can be looked at.

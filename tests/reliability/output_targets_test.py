@@ -196,6 +196,26 @@ def protected_cases():
                 f"before, {kind} source", source.replace(b"I.INC", b"prog.tmp"), ["-w"],
                 listing_of_an_earlier_run, refused=False,
                 shown="Warning -- Error opening include file: PROG.TMP"))
+    # An empty include is an include all the same: the old work file's removal may
+    # not take it.
+    def empty_include(run):
+        open(f"{run}/I.INC", "wb").close()
+        return "i.inc"
+    cases.append(tavir_case("-w NAME, another case to an empty include", CLEAN,
+                            ["-w", "@NAME@"], empty_include, refused=True,
+                            kept_nodes=["I.INC"]))
+    # Any file named INSTR.SET, not only the one read, through a link of another name,
+    # whether it exists or not.
+    for exists in (True, False):
+        def link_to_another_set(run, exists=exists):
+            os.mkdir(f"{run}/other")
+            if exists:
+                shutil.copy(INSTR_SET, f"{run}/other/instr.set")
+            os.symlink("other/instr.set", f"{run}/sym.lnk")
+            return "sym.lnk"
+        cases.append(tavir_case(f"-l a link to another INSTR.SET{'' if exists else ' not there'}",
+                                CLEAN, ["-l", "@NAME@"], link_to_another_set, refused=True,
+                                kept_nodes=["sym.lnk"]))
     # tavir-dis: the image and the set.
     for target in ("IMG.BIN", "INSTR.SET"):
         for what, spell in SPELLINGS:

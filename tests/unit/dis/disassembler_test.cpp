@@ -375,7 +375,7 @@ TEST_F(DisassemblyTest, ExtendedSourcesLeaveGapsAndRunsOfFFToORG) {
     for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos;
          at = end + 2) {
       std::string line = text.substr(at, end - at);
-      if (line.empty() || line[0] == ';') continue;
+      if (line.empty() || line[0] == ';' || line.find("RADIX") != std::string::npos) continue;
       std::size_t org = line.find("ORG     ");
       std::string word = org != std::string::npos ? "ORG" + line.substr(org + 8)
                                                   : line.substr(line.find("; ") + 2, 4);
@@ -403,6 +403,33 @@ TEST_F(DisassemblyTest, ExtendedTracingFollowsTheSelectedBank) {
   Disassembly& legacy = disassembled(bytes, false, {}, false);
   EXPECT_EQ(0x000, decodeAt(legacy, 1).target);
   EXPECT_FALSE(legacy.reached[0x800]);
+}
+
+// The extended source as written: RADIX 16 after the header, ORG with the suffix h
+// over a gap, and a target the image does not hold as its address.
+TEST_F(DisassemblyTest, TheExtendedSourceStatesItsRadixAndAddresses) {
+  loadSmallSet();
+  // JMP 2C2 (nothing there), RET; a gap; at 0B10 a JNZ to itself.
+  std::vector<int> bytes(0xB12, -1);
+  bytes[0] = 0x44;
+  bytes[1] = 0xC2;
+  bytes[2] = 0x83;
+  bytes[0xB10] = 0x96;
+  bytes[0xB11] = 0x10;
+  Disassembly& d = disassembled(bytes, false, {0xB10}, true);
+  static SourceText source;
+  int firstData;
+  ASSERT_TRUE(writeSource(d, SourceHeader{"ROM.HEX", "INSTR.SET"}, source, firstData));
+  std::string text(source.bytes, source.length);
+  EXPECT_NE(std::string::npos,
+            text.find("\r\n\r\n        RADIX   16                      ; bytes are two hex digits, "
+                      "addresses end in h\r\n\r\n"
+                      "        JMP     02C2h                   ; 0000  44 C2\r\n"
+                      "        DB      83                      ; 0002  .\r\n"
+                      "        ORG     0B10h\r\n"
+                      "LB10    JNZ     LB10                    ; 0B10  96 10\r\n"))
+      << text;
+  EXPECT_NE(std::string::npos, text.find("; Rebuild: tavir --extended NAME -b"));
 }
 
 }  // namespace
