@@ -249,17 +249,20 @@ bool writeSource(const Disassembly& d, const SourceHeader& header, SourceText& s
                  int& firstData) {
   source.length = 0;
   firstData = -1;
+  static bool gap[EXTENDED_IMAGE_SIZE + 1];
+  std::memset(gap, 0, sizeof gap);
+  if (d.extended) findGaps(d, gap);
+  // A gap is left to ORG: it needs no data statement.
   for (int location = 0; location < d.image.length && firstData < 0;)
     if (d.length[location] != 0) {
       location += d.length[location];
+    } else if (gap[location]) {
+      ++location;
     } else {
       firstData = location;
     }
   if (firstData >= 0 && d.map.dataEntry == 0) return false;
   writeHeader(d, header, source);
-  static bool gap[EXTENDED_IMAGE_SIZE + 1];
-  std::memset(gap, 0, sizeof gap);
-  if (d.extended) findGaps(d, gap);
   int noteEnd = -1;
   bool afterGap = false;
   for (int location = 0; location < d.image.length;) {

@@ -80,6 +80,11 @@ CASES = [
      "image BIG.BIN is larger than the code image (4096 bytes)", []),
     ("extended: data past the image", ["--extended", "FAR.HEX"], {"FAR.HEX": ":01100000AA45\r\n"},
      2, "image FAR.HEX: data at 1000 lies beyond the code image (0000 to 0FFF)", []),
+    ("extended: gaps need no data statement",
+     ["-s", "NODATA.SET", "-o", "P.ASM", "-e", "10", "--extended", "GAP.OBJ"],
+     {"NODATA.SET": "NOP 00\r\n",
+      "GAP.OBJ": ":020000000000FE\r\n:0100100000EF\r\n:00000001FF\r\n"},
+     0, "", ["P.ASM"]),
     ("extended: bad entry point", ["-e", "1000", "--extended", "CHASER.OBJ"], {}, 1,
      "-e needs a hex address of 0 to FFF: 1000", []),
 ]
