@@ -65,6 +65,7 @@ struct ExtendedState {
   uint32_t waitingTextUsed;
   char waitingText[WAITING_TEXT_ROOM];
   bool symbolsFullReported, waitingFullReported;
+  bool settling;  // the second phase evaluates the waiting texts again
   int loneLabelCount;
   int loneLabel[MAX_LONE_LABELS];
   // The target of the JMP or CALL whose opcode is cell k (location k - 1); the
@@ -81,6 +82,6 @@ inline void clearExtendedState(ExtendedState& extended) {
   extended.symbolCount = 0;
   extended.waitingCount = 0;
   extended.waitingTextUsed = 0;
-  extended.symbolsFullReported = extended.waitingFullReported = false;
+  extended.symbolsFullReported = extended.waitingFullReported = extended.settling = false;
   extended.loneLabelCount = 0;
 }

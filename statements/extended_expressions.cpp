@@ -237,11 +237,25 @@ ExtendedValue parenthesised(Parser& p) {
   return inner;
 }
 
+// With --strict: a number that 0b makes binary where the radix of 16 would read it
+// as hex (0B10 is 2, where a reader of hex sees B10). Said once, in the first phase.
+void checkBinaryPrefix(const Parser& p, std::string_view word) {
+  if (p.context.decimalNumbers || word.size() < 3 || word[0] != '0' || !isLetterOf(word[1], 'B'))
+    return;
+  if (isLetterOf(word.back(), 'H')) return;  // hex by its suffix
+  int32_t binary = 0, hex = 0;
+  if (readDigits(word.substr(2), 2, binary) && readDigits(word, 16, hex))
+    reportError("Number read as binary, not as hex >>> ", word);
+}
+
 ExtendedValue simpleExpression(Parser& p) {
   ExtendedToken token = p.token;
   std::string_view word = tokenText(p);
   switch (token.kind) {
-    case TokenKind::NUMBER: advance(p); return numberValue(token.value, true);
+    case TokenKind::NUMBER:
+      if (state.strictSwitch && !state.extended.settling) checkBinaryPrefix(p, word);
+      advance(p);
+      return numberValue(token.value, true);
     case TokenKind::LOCATION:
       advance(p);
       return ExtendedValue{p.context.location, true, true, 0, 0};

@@ -433,10 +433,12 @@ namespace {
 void resolveWaitingOf(bool constants) {
   int32_t lineCounter = state.lineCounter;
   SourcePlace place = state.places.current;
-  const ExtendedState& extended = state.extended;
+  ExtendedState& extended = state.extended;
+  extended.settling = true;
   for (int i = 1; i <= extended.waitingCount; ++i)
     if ((extended.waiting[i].use == WaitingUse::CONSTANT) == constants)
       resolveWaiting(extended.waiting[i]);
+  extended.settling = false;
   state.lineCounter = lineCounter;
   state.places.current = place;
 }

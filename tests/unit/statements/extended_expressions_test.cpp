@@ -162,6 +162,22 @@ TEST_F(ExtendedExpressions, ErrorsAreReportedOnceAtTheLine) {
   EXPECT_EQ(0, findExtendedName(name("LATER")));  // refused names are not entered
 }
 
+// With --strict, a number that 0b makes binary where hex would read it otherwise.
+TEST_F(ExtendedExpressions, StrictReportsBinaryThatReadsAsHex) {
+  state.strictSwitch = true;
+  state.lineCounter = 7;
+  ExtendedValue v{};
+  for (const char* text : {"0b1010", "0B1h", "0b12", "1010b"}) {
+    ASSERT_TRUE(
+        evaluateExtendedExpression(text, ExpressionContext{0, false, UnknownNames::WAIT}, v))
+        << text;
+  }
+  ASSERT_TRUE(
+      evaluateExtendedExpression("0b1010", ExpressionContext{0, true, UnknownNames::WAIT}, v));
+  EXPECT_EQ("Number read as binary, not as hex >>> 0b1010    Line 7\n", capturedScreen);
+  EXPECT_EQ(10, v.value);
+}
+
 TEST_F(ExtendedExpressions, NamesAreCutTo30AndCaseBlind) {
   defineExtendedLabel(name("A_NAME_OF_EXACTLY_THIRTY_CHARS"), 0x10);
   ExtendedValue v{};
