@@ -47,6 +47,7 @@ struct WaitingExpression {
   SourcePlace place;   // and its place
   uint32_t textStart;  // in the pool of texts
   uint16_t textLength;
+  uint16_t onlyName;  // the entry of the name that is all of the text, or 0
 };
 
 constexpr int MAX_WAITING = 8192;

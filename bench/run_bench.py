@@ -20,10 +20,13 @@ Cases:
      INSTR.SET of 250 entries, all five switches (-w -e -l -h -b)
   b  one million comment and blank lines, with -W
   c  30,000 lines that each draw a syntax error, with -E
+  d  the extended language (--extended): 10,000 names and 100,000 lines, with -w -l;
+     its instructions per line from runs of 50,000 and 100,000 lines, and its peak
+     memory at both (it must not grow with the lines)
 
 With valgrind installed, instruction counts are measured with callgrind as well
 (they do not depend on the machine's load): case (a) whole, beside the empty
-program, and cases (b) and (c) per line, from two runs of different lengths (so
+program and with --extended, and cases (b), (c) and (d) per line, from two runs of different lengths (so
 that the start and the end of a run cancel out); (b) also without -W. With
 --profile N the N functions of case (a) with the most instructions of their own are
 listed as well (callgrind_annotate; a build with -g names their files).
@@ -158,6 +161,32 @@ def error_lines(count):
     return "".join(forms[i % len(forms)] + "\r\n" for i in range(count))
 
 
+# ---- case (d): the extended language, many names and many lines -----------------------
+
+EXTENDED_NAMES = 10_000
+
+
+def extended_lines(count):
+    """A source of the extended language of `count` lines and 10,000 names: 5,000
+    constants, each from the one before it (the first from a label further down, so
+    that they all wait for the second phase), 5,000 labels, 1,000 instructions that
+    name them, and for the rest of the lines ORG $ (an expression that stores nothing)
+    between comments."""
+    half = EXTENDED_NAMES // 2
+    lines = ["C_0 EQU L_0 + 1"]
+    lines += [f"C_{i} EQU C_{i - 1} + 1" for i in range(1, half)]
+    forms = ["        mov     a, #LOW(C_{0} + L_{1})",
+             "        jmp     L_{1}",
+             "        djnz    r0, $",
+             "        add     a, #(C_{0} >> 2) & 0x7F"]
+    for i in range(1000):
+        lines.append(forms[i % len(forms)].format(i * 5 % half, i * 7 % half))
+    lines += [f"L_{i}:" for i in range(half)]
+    filler = ["        ORG     $", "; a comment between the statements"]
+    lines += [filler[i % 2] for i in range(count - len(lines))]
+    return "".join(line + "\r\n" for line in lines)
+
+
 # ---- running -----------------------------------------------------------------------
 
 def run_rounds(timer, rounds, commands, cwd):
@@ -290,9 +319,12 @@ def main():
              comment_lines(1_000_000), ["-W"], True, 30),
             ("c", "30,000 syntax errors, -E", plain_set,
              error_lines(30_000), ["-E"], False, 60),
+            ("d", "--extended: 10,000 names, 100,000 lines, -w -l", plain_set,
+             extended_lines(100_000), ["--extended", "-w", "-l"], True, 10),
         ]
         rows = []
         callgrind = None
+        extended_a = None
         profile = []
         for name, title, instruction_set, source, args, complete, rounds in cases:
             case = prepare_case(folder, name, instruction_set, source)
@@ -313,6 +345,7 @@ def main():
                 if options.profile:
                     own, profile = own
                 callgrind = (own, callgrind_instructions(commands[0], case))
+                extended_a = callgrind_instructions(commands[3] + ["--extended"], case)
         per_line = {}
         if not options.no_callgrind and shutil.which("valgrind"):
             per_line["b -W"] = per_line_instructions(tavir, folder, "b-lines", plain_set,
@@ -321,14 +354,21 @@ def main():
                                                   comment_lines, [], 20_000)
             per_line["c -E"] = per_line_instructions(tavir, folder, "c-lines", plain_set,
                                                      error_lines, ["-E"], 2_000)
+            per_line["d"] = per_line_instructions(tavir, folder, "d-lines", plain_set,
+                                                  extended_lines, ["--extended", "-w", "-l"],
+                                                  50_000)
         print_table(rows, callgrind, per_line)
         if callgrind:
             own, floor = callgrind
             print(f"\ncallgrind, case a: tavir {own:,} instructions, empty program "
                   f"{floor:,} ({own / floor:.2f}x, {own - floor:,} more)")
+        if callgrind and extended_a:
+            print(f"callgrind, case a --extended: {extended_a:,} instructions "
+                  f"({extended_a / callgrind[0]:.2f}x case a)")
         for what, count in per_line.items():
             if count is not None:
                 print(f"callgrind, case {what}: {count:,.0f} instructions a line")
+        print_extended_memory(tavir, folder, plain_set)
         if profile:
             print(f"\ncase a, the {len(profile)} functions with the most instructions of their own:")
             print("\n".join(profile))
@@ -337,6 +377,18 @@ def main():
     finally:
         if not options.keep:
             shutil.rmtree(folder, ignore_errors=True)
+
+
+def print_extended_memory(tavir, folder, instruction_set):
+    """Case (d)'s peak memory at 50,000 and at 100,000 lines, which must not grow."""
+    timer = tavir.parent / "bench" / "tavir_process_timer"
+    peaks = []
+    for n in (50_000, 100_000):
+        case = prepare_case(folder, f"d-memory-{n}", instruction_set, extended_lines(n))
+        check_case(case, tavir, ["--extended", "-w", "-l"], True)
+        runs = run_rounds(timer, 3, [[str(tavir), "PROG.ASM", "--extended", "-w", "-l"]], case)
+        peaks.append(max(kb for _, kb, _ in runs[0]))
+    print(f"case d, peak memory: {peaks[0]} KB at 50,000 lines, {peaks[1]} KB at 100,000")
 
 
 def paired_ratio(runs, floor):
@@ -353,6 +405,8 @@ def instruction_column(name, callgrind, per_line):
         return f"{per_line['b -W']:.0f}/l" + (f" ({plain:.0f})" if plain is not None else "")
     if name == "c" and per_line.get("c -E") is not None:
         return f"{per_line['c -E']:.0f}/l"
+    if name == "d" and per_line.get("d") is not None:
+        return f"{per_line['d']:.0f}/l"
     return "-"
 
 
@@ -372,7 +426,7 @@ def print_table(rows, callgrind=None, per_line=None):
     print("\n  times in ms, medians; /files: over the file-work floor, paired: the median "
           "of the same ratio round by round;\n  peak memory of tavir (the empty program: "
           f"{max(kb for _, kb, _ in rows[0][4][0])} KB); instructions: callgrind, case a "
-          "whole, b and c per line\n  (b without -W in brackets)")
+          "whole, b, c and d per line\n  (b without -W in brackets)")
     for name, title, *_ in rows:
         print(f"  {name}: {title}")
 

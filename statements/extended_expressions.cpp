@@ -167,7 +167,7 @@ bool isUnaryOperator(const ExtendedToken& token) {
 int32_t wrapped(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(value)); }
 
 ExtendedValue numberValue(int32_t value, bool known) {
-  return ExtendedValue{value, known, false, 0};
+  return ExtendedValue{value, known, false, 0, 0};
 }
 
 struct Parser {
@@ -175,9 +175,14 @@ struct Parser {
   const ExpressionContext& context;
   ExtendedToken token;
   bool failed;
+  int lastName;  // the entry of the name read last
+  int tokensRead;
 };
 
-void advance(Parser& p) { p.token = scanToken(p.text, p.token.end, p.context.decimalNumbers); }
+void advance(Parser& p) {
+  p.token = scanToken(p.text, p.token.end, p.context.decimalNumbers);
+  ++p.tokensRead;
+}
 
 std::string_view tokenText(const Parser& p) {
   return p.text.substr(p.token.start, p.token.end - p.token.start);
@@ -195,16 +200,18 @@ ExtendedValue fail(Parser& p, std::string_view message, std::string_view detail)
 ExtendedValue subexpression(Parser& p, int limit);
 
 ExtendedValue nameValue(Parser& p, std::string_view word) {
-  FieldText name = makeText<FIELD_LENGTH>(word);
-  for (uint16_t i = 0; i < name.length; ++i) name.bytes[i] = upperCaseChar(name.bytes[i]);
+  FieldText name;  // upper-cased on the way; the bytes past its length are never read
+  name.length = static_cast<uint16_t>(word.size() < FIELD_LENGTH ? word.size() : FIELD_LENGTH);
+  for (uint16_t i = 0; i < name.length; ++i) name.bytes[i] = upperCaseChar(word[i]);
   bool wait = p.context.unknown == UnknownNames::WAIT;
   int entry = wait ? enterExtendedName(name) : findExtendedName(name);
+  p.lastName = entry;
   if (entry == 0) {
     if (wait) return numberValue(0, false);  // the table is full: reported there
     return fail(p, "Undefined name >>> ", textView(name));
   }
   const ExtendedSymbol& symbol = extendedSymbol(entry);
-  if (symbol.kind == NameKind::LABEL) return ExtendedValue{symbol.value, true, true, entry};
+  if (symbol.kind == NameKind::LABEL) return ExtendedValue{symbol.value, true, true, entry, 0};
   if (symbol.kind == NameKind::CONSTANT) return numberValue(symbol.value, true);
   if (wait) return numberValue(0, false);
   return fail(p,
@@ -235,7 +242,9 @@ ExtendedValue simpleExpression(Parser& p) {
   std::string_view word = tokenText(p);
   switch (token.kind) {
     case TokenKind::NUMBER: advance(p); return numberValue(token.value, true);
-    case TokenKind::LOCATION: advance(p); return ExtendedValue{p.context.location, true, true, 0};
+    case TokenKind::LOCATION:
+      advance(p);
+      return ExtendedValue{p.context.location, true, true, 0, 0};
     case TokenKind::NAME: {
       advance(p);
       bool low = isFunctionName(word, "LOW"), high = isFunctionName(word, "HIGH");
@@ -279,11 +288,11 @@ ExtendedValue binary(Parser& p, char op, ExtendedValue a, ExtendedValue b) {
     case '+':
       if (a.address != b.address) {
         const ExtendedValue& base = a.address ? a : b;
-        return ExtendedValue{wrapped(x + y), known, true, base.label};
+        return ExtendedValue{wrapped(x + y), known, true, base.label, 0};
       }
       return numberValue(wrapped(x + y), known);
     case '-':
-      if (a.address && !b.address) return ExtendedValue{wrapped(x - y), known, true, a.label};
+      if (a.address && !b.address) return ExtendedValue{wrapped(x - y), known, true, a.label, 0};
       return numberValue(wrapped(x - y), known);
     case '*': return numberValue(wrapped(x * y), known);
     case '/':
@@ -324,8 +333,11 @@ ExtendedValue subexpression(Parser& p, int limit) {
 
 bool evaluateExtendedExpression(std::string_view text, const ExpressionContext& context,
                                 ExtendedValue& result) {
-  Parser p{text, context, scanToken(text, 0, context.decimalNumbers), false};
+  Parser p{text, context, scanToken(text, 0, context.decimalNumbers), false, 0, 0};
+  bool startsWithName = p.token.kind == TokenKind::NAME;
   result = subexpression(p, 0);
+  if (startsWithName && p.tokensRead == 1 && p.token.kind == TokenKind::END)
+    result.onlyName = p.lastName;  // one name alone
   if (!p.failed && p.token.kind != TokenKind::END) {
     if (p.token.kind == TokenKind::OPERATOR && p.token.op == ')') {
       fail(p, "Unbalanced parenthesis >>> ", text);

@@ -47,6 +47,7 @@ struct ExtendedValue {
   bool known;    // every name in it has its value (else the value means nothing)
   bool address;  // a label's location or $, moved by a number: not yet a byte
   int label;     // for an address from a label, that label's entry; else 0
+  int onlyName;  // the entry of the name when the expression is that name alone; else 0
 };
 
 // How a name that has no value yet is taken: in the first phase it is entered as a

@@ -4,6 +4,7 @@
 #include "base/text_helpers.h"
 #include "instrset/field_splitter.h"
 #include "instrset/instruction_set.h"
+#include "platform/byte_scan.h"
 #include "statements/expressions.h"
 #include "statements/extended_symbols.h"
 
@@ -31,6 +32,15 @@ std::size_t pastQuote(std::string_view text, std::size_t at) {
   return text.size();
 }
 
+// The place of the first "#" in a field without quotes, or -1.
+int hashInField(const FieldText& field) {
+  for (int k = 0; 8 * k < field.length; ++k) {
+    uint64_t found = byteMarks(fieldWord(field, k), '#');  // the zeros past the end are no "#"
+    if (found != 0) return 8 * k + firstMarkedByte(found);
+  }
+  return -1;
+}
+
 // The first "#" outside quotes, or npos.
 std::size_t firstHash(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
@@ -52,7 +62,8 @@ std::string_view lastPart(std::string_view text, std::size_t from) {
 // --- Values that wait --------------------------------------------------------------
 
 // Kept for the second phase; false when there is no room left (reported once).
-bool addWaiting(WaitingUse use, int32_t target, int32_t location, std::string_view text) {
+bool addWaiting(WaitingUse use, int32_t target, int32_t location, std::string_view text,
+                int onlyName = 0) {
   ExtendedState& extended = state.extended;
   if (extended.waitingCount >= MAX_WAITING ||
       extended.waitingTextUsed + text.size() > WAITING_TEXT_ROOM) {
@@ -68,7 +79,8 @@ bool addWaiting(WaitingUse use, int32_t target, int32_t location, std::string_vi
                         state.lineCounter,
                         state.places.current,
                         extended.waitingTextUsed,
-                        static_cast<uint16_t>(text.size())};
+                        static_cast<uint16_t>(text.size()),
+                        static_cast<uint16_t>(onlyName)};
   for (char c : text) extended.waitingText[extended.waitingTextUsed++] = c;
   return true;
 }
@@ -144,16 +156,6 @@ bool isJump(const FieldText& mnemonic) {
   return textView(mnemonic) == "JMP" || textView(mnemonic) == "CALL";
 }
 
-// The entry of the text when it is one name alone, or 0.
-int singleName(std::string_view text) {
-  ExtendedToken first = scanToken(text, 0, state.extended.decimalNumbers);
-  if (first.kind != TokenKind::NAME) return 0;
-  if (scanToken(text, first.end, false).kind != TokenKind::END) return 0;
-  FieldText name = makeText<FIELD_LENGTH>(text.substr(first.start, first.end - first.start));
-  for (uint16_t i = 0; i < name.length; ++i) name.bytes[i] = upperCaseChar(name.bytes[i]);
-  return findExtendedName(name);
-}
-
 constexpr int LEGACY_REFERENCES = 100;  // the entries that a cell of the old form names
 
 // A label alone waits as well, so that its cell shows the reference as the program's
@@ -176,10 +178,9 @@ void encodeValue(WaitingUse use, std::string_view text, EncodedInstruction& resu
     setText(result.operand, "00");
     return;
   }
-  int name = singleName(text);
-  if (waits(v, name)) {
-    setText(result.operand, textView(waitingCell(name)));
-    addWaiting(use, location + 2, location, text);
+  if (waits(v, v.onlyName)) {
+    setText(result.operand, textView(waitingCell(v.onlyName)));
+    addWaiting(use, location + 2, location, text, v.onlyName);
     return;
   }
   result.operand = makeText<FIELD_LENGTH>(textView(settledByte(use, v, location + 1, text)));
@@ -249,12 +250,23 @@ LineText normalizedOperand(std::string_view operand) {
 
 bool encodeExtendedInstruction(const FieldText& mnemonic, const MnemonicRecord& record,
                                std::string_view operand, EncodedInstruction& result,
-                               FieldList& shown, int operandField) {
+                               FieldList& shown, int operandField, const FieldText* whole) {
   clearText(result.opcode);
   clearText(result.operand);
-  std::size_t hash = firstHash(operand);
-  std::string_view form =
-      operand.substr(0, hash == std::string_view::npos ? operand.size() : hash + 1);
+  // The form: the operand up to and with its first "#". An operand that is one field
+  // is looked at in its field, eight bytes at a time, and copied whole.
+  FieldText form;
+  std::size_t hash;
+  if (whole != nullptr) {
+    form = *whole;
+    int at = hashInField(form);
+    hash = at < 0 ? std::string_view::npos : static_cast<std::size_t>(at);
+    if (at >= 0) form.length = static_cast<uint16_t>(at + 1);
+  } else {
+    hash = firstHash(operand);
+    form = makeText<FIELD_LENGTH>(
+        operand.substr(0, hash == std::string_view::npos ? operand.size() : hash + 1));
+  }
   std::string_view immediate =
       hash == std::string_view::npos ? std::string_view{} : lastPart(operand, hash + 1);
   int index = 0;
@@ -266,15 +278,15 @@ bool encodeExtendedInstruction(const FieldText& mnemonic, const MnemonicRecord& 
     use = WaitingUse::LONG_TARGET;
     value = operand;
   } else {
-    InstructionMatch match = matchOperand(record, makeText<FIELD_LENGTH>(form));
-    std::size_t comma = operand.rfind(',');
+    InstructionMatch match = matchOperand(record, form);
+    std::size_t comma = match.found ? std::string_view::npos : operand.rfind(',');
     if (!match.found && hash == std::string_view::npos && comma != std::string_view::npos) {
       // DJNZ R0,LOOP: the "#" left out where the form can only be the immediate one.
       LineText implicitForm = makeText<MAX_LINE>(operand.substr(0, comma + 1));
       if (onlyImmediateForm(mnemonic, textView(implicitForm))) {
         appendChar(implicitForm, '#');
         match = matchOperand(record, makeText<FIELD_LENGTH>(textView(implicitForm)));
-        form = operand.substr(0, comma + 1);
+        form = makeText<FIELD_LENGTH>(operand.substr(0, comma + 1));
         value = immediate = lastPart(operand, comma + 1);
       }
     }
@@ -287,12 +299,16 @@ bool encodeExtendedInstruction(const FieldText& mnemonic, const MnemonicRecord& 
     if (textView(patternOf(index)) == ANY_OPERAND && textView(lengthOf(index)) != "1") {
       use = WaitingUse::PAGE_TARGET;
       value = operand;
-    } else if (textView(mnemonic) == "DJNZ") {
+    } else if (!value.empty() && textView(mnemonic) == "DJNZ") {
       use = WaitingUse::PAGE_TARGET;
     }
   }
-  shown.field[operandField] = makeText<FIELD_LENGTH>(form);
-  shown.field[operandField + 1] = makeText<FIELD_LENGTH>(immediate);
+  shown.field[operandField] = form;
+  if (immediate.empty()) {
+    clearText(shown.field[operandField + 1]);
+  } else {
+    setText(shown.field[operandField + 1], immediate);
+  }
   if (index == 0) return false;
   std::string_view length = textView(lengthOf(index));
   if (!value.empty()) {
@@ -350,26 +366,25 @@ bool extendedDataItem(std::string_view item, int32_t statementLocation, int cell
   ExpressionContext context{statementLocation, state.extended.decimalNumbers, UnknownNames::WAIT};
   ExtendedValue v{};
   if (!evaluateExtendedExpression(item, context, v)) return false;
-  LineText text = normalizedOperand(item);
-  int name = singleName(textView(text));
-  if (waits(v, name)) {
-    out = waitingCell(name);
-    return addWaiting(WaitingUse::DATA, cell, statementLocation, textView(text));
+  if (waits(v, v.onlyName)) {
+    out = waitingCell(v.onlyName);
+    LineText text = normalizedOperand(item);
+    return addWaiting(WaitingUse::DATA, cell, statementLocation, textView(text), v.onlyName);
   }
   int32_t errorsBefore = state.errorCount;
   out = settledByte(WaitingUse::DATA, v, cell - 1, item);
   return state.errorCount == errorsBefore;
 }
 
-void settleStatement(int mark, bool stored) {
-  if (!stored) {
-    state.extended.waitingCount = mark;
-    return;
-  }
-  state.extended.loneLabelCount = 0;
-}
-
 namespace {
+
+// The value of a name alone, without reading its text again.
+bool nameValue(int entry, ExtendedValue& v) {
+  const ExtendedSymbol& symbol = extendedSymbol(entry);
+  bool label = symbol.kind == NameKind::LABEL;
+  v = ExtendedValue{symbol.value, true, label, label ? entry : 0, entry};
+  return true;
+}
 
 void resolveConstant(const WaitingExpression& w, const ExtendedValue& v) {
   ExtendedSymbol& symbol = extendedSymbol(w.target);
@@ -392,7 +407,9 @@ void resolveWaiting(const WaitingExpression& w) {
   state.places.current = w.place;
   ExpressionContext context{w.location, w.radix == 10, UnknownNames::REFUSE};
   ExtendedValue v{};
-  bool valued = evaluateExtendedExpression(waitingText(w), context, v);
+  bool valued = w.onlyName != 0 && isDefinedName(extendedSymbol(w.onlyName).kind)
+                    ? nameValue(w.onlyName, v)
+                    : evaluateExtendedExpression(waitingText(w), context, v);
   if (w.use == WaitingUse::CONSTANT) {
     resolveConstant(w, valued ? v : ExtendedValue{});
   } else if (valued) {
@@ -431,61 +448,99 @@ void resolveWaitingCells() { resolveWaitingOf(false); }
 
 namespace {
 
-bool endsInColon(const FieldText& field) { return withoutColon(field).length != field.length; }
+bool endsInColon(const FieldText& field) {
+  return field.length >= 2 && field.bytes[field.length - 1] == ':';
+}
 
 // The text of the line from field `n` to the end of the code part, without the
-// blanks at its end; empty when there is no such field.
-std::string_view textFrom(const LexedLine& lexed, std::string_view raw, int n, std::size_t end) {
+// blanks at its end; empty when there is no such field. On a line without quotes the
+// code part ends where the lexer says, after its last field.
+std::string_view textFrom(const LexedLine& lexed, std::string_view raw, int n, std::size_t end,
+                          bool quoted) {
   if (n > lexed.count || lexed.span[n].start >= end) return {};
-  std::string_view text = raw.substr(lexed.span[n].start, end - lexed.span[n].start);
+  std::size_t start = lexed.span[n].start;
+  if (!quoted && lexed.rest >= lexed.comment) {
+    const LineSpan& last = lexed.span[lexed.count];
+    return raw.substr(start, last.start + last.length - start);
+  }
+  std::string_view text = raw.substr(start, end - start);
   while (!text.empty() && isBlankCharacter(text.back())) text.remove_suffix(1);
   return text;
 }
 
+// Whether the line holds a quote from `start` to `end`: eight bytes looked at in one
+// go where the line's room holds them, the rest one by one.
+bool holdsQuote(const LineText& line, std::size_t start, std::size_t end) {
+  std::size_t i = start;
+  for (; i + 8 <= end; i += 8) {
+    uint64_t word = loadWord(line.bytes + i);
+    if ((byteMarks(word, '\'') | byteMarks(word, '"')) != 0) return true;
+  }
+  for (; i < end; ++i)
+    if (line.bytes[i] == '\'' || line.bytes[i] == '"') return true;
+  return false;
+}
+
+// The operand of field `n` on: that field itself when it is all of it (upper-cased
+// and whole), else the normalized text.
+void normalizeOperand(ExtendedStatement& s, const LexedLine& lexed, int n, bool quoted,
+                      LineText& buffer) {
+  if (!quoted && n <= lexed.count && lexed.fields.field[n].length == s.operand.size() &&
+      lexed.span[n].length == s.operand.size()) {
+    s.normalOperand = textView(lexed.fields.field[n]);
+    s.wholeField = &lexed.fields.field[n];
+    return;
+  }
+  buffer = normalizedOperand(s.operand);
+  s.normalOperand = textView(buffer);
+}
+
 }  // namespace
 
-ExtendedStatement readExtendedStatement(const LexedLine& lexed, std::string_view raw) {
+void readExtendedStatement(const LexedLine& lexed, const LineText& line, LineText& buffer,
+                           ExtendedStatement& s) {
+  std::string_view raw = textView(line);
   const FieldList& fields = lexed.fields;
-  ExtendedStatement s{};
-  s.codeEnd = extendedCodeEnd(raw, 0);
+  clearText(s.label);
+  s.mnemonicField = 0;
+  s.mnemonic = nullptr;
+  s.wholeField = nullptr;
   std::string_view word = textView(fields.field[1]);
   bool colon = endsInColon(fields.field[1]);
-  if (!colon) {
-    if (word == "CONST") {
-      s.kind = ExtendedKind::CONSTANT;
-      s.name = fields.field[2];
-      s.operand = textFrom(lexed, raw, 3, s.codeEnd);
-      return s;
-    }
-    ExtendedKind directive = word == "ORG"       ? ExtendedKind::ORIGIN
-                             : word == "RADIX"   ? ExtendedKind::RADIX
-                             : word == "INCLUDE" ? ExtendedKind::INCLUDE
-                                                 : ExtendedKind::INSTRUCTION;
-    if (directive != ExtendedKind::INSTRUCTION) {
-      s.kind = directive;
-      s.operand = textFrom(lexed, raw, 2, s.codeEnd);
-      return s;
-    }
-  }
-  s.mnemonicField = 1;
-  s.mnemonic = &findMnemonic(fields.field[1]);
-  if (colon || s.mnemonic->first == 0) {
-    s.label = withoutColon(fields.field[1]);
-    s.mnemonicField = 2;
-    s.mnemonic = &findMnemonic(fields.field[2]);
-  }
-  if (s.mnemonicField == 2 && textView(fields.field[2]) == "EQU") {
+  int operandField = 2;
+  if (!colon && word == "CONST") {
     s.kind = ExtendedKind::CONSTANT;
-    s.name = s.label;
-    clearText(s.label);
-    s.operand = textFrom(lexed, raw, 3, s.codeEnd);
-    return s;
-  }
-  s.operand = textFrom(lexed, raw, s.mnemonicField + 1, s.codeEnd);
-  if (s.mnemonicField > lexed.count || lexed.span[s.mnemonicField].start >= s.codeEnd) {
-    s.kind = ExtendedKind::LABEL;
+    s.name = fields.field[2];
+    operandField = 3;
+  } else if (!colon && (word == "ORG" || word == "RADIX" || word == "INCLUDE")) {
+    s.kind = word == "ORG"     ? ExtendedKind::ORIGIN
+             : word == "RADIX" ? ExtendedKind::RADIX
+                               : ExtendedKind::INCLUDE;
   } else {
-    s.kind = isDataMnemonic(*s.mnemonic) ? ExtendedKind::DATA : ExtendedKind::INSTRUCTION;
+    s.mnemonicField = 1;
+    s.mnemonic = &findMnemonic(fields.field[1]);
+    if (colon || s.mnemonic->first == 0) {
+      s.label = fields.field[1];
+      if (colon) --s.label.length;
+      s.mnemonicField = 2;
+      s.mnemonic = &findMnemonic(fields.field[2]);
+    }
+    operandField = s.mnemonicField + 1;
+    if (s.mnemonicField == 2 && textView(fields.field[2]) == "EQU") {
+      s.kind = ExtendedKind::CONSTANT;
+      s.name = s.label;
+      clearText(s.label);
+    } else if (s.mnemonicField > lexed.count) {
+      s.kind = ExtendedKind::LABEL;
+    } else {
+      s.kind = isDataMnemonic(*s.mnemonic) ? ExtendedKind::DATA : ExtendedKind::INSTRUCTION;
+    }
   }
-  return s;
+  // A ";" can stand inside quotes only where a quote stands before the first ";", in
+  // the operand's fields (a label or mnemonic holds none that counts).
+  bool quoted = operandField <= lexed.count &&
+                holdsQuote(line, lexed.span[operandField].start, lexed.comment);
+  s.codeEnd = quoted ? extendedCodeEnd(raw, lexed.span[operandField].start) : lexed.comment;
+  s.operand = textFrom(lexed, raw, operandField, s.codeEnd, quoted);
+  normalizeOperand(s, lexed, operandField, quoted, buffer);
 }

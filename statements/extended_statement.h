@@ -37,9 +37,11 @@ FieldText withoutColon(const FieldText& field);
 // An instruction's cells from its mnemonic's record and its operand (normalized).
 // The listing's operand field (up to and with "#") and immediate are given back.
 // False when the statement gives no cells, as encodeInstruction.
+// `whole`, when given, is the field that holds the whole operand (no quotes in it).
 bool encodeExtendedInstruction(const FieldText& mnemonic, const MnemonicRecord& record,
                                std::string_view operand, EncodedInstruction& result,
-                               FieldList& shown, int operandField);
+                               FieldList& shown, int operandField,
+                               const FieldText* whole = nullptr);
 
 // A label at the location of the next byte. A label alone on its line is moved with
 // the location until a byte is stored (by ORG).
@@ -55,7 +57,13 @@ bool extendedDataItem(std::string_view item, int32_t statementLocation, int cell
 // The waiting expressions added from a mark on are dropped when their statement
 // stores nothing; the cells a statement stored clear the labels that stood alone.
 inline int waitingMark() { return state.extended.waitingCount; }
-void settleStatement(int mark, bool stored);
+inline void settleStatement(int mark, bool stored) {
+  if (!stored) {
+    state.extended.waitingCount = mark;
+  } else {
+    state.extended.loneLabelCount = 0;
+  }
+}
 
 // The second phase, when every name is defined: every waiting constant in the order
 // of the source (before the label listing shows them), then every waiting cell
@@ -81,6 +89,11 @@ struct ExtendedStatement {
   const MnemonicRecord* mnemonic;  // for DATA and INSTRUCTION
   std::string_view operand;        // the text after the mnemonic or directive word
   std::size_t codeEnd;             // where the comment begins, or the line's length
+  // The operand as normalizedOperand gives it: most operands are one field, which
+  // the lexer has upper-cased already; any other is normalized into the buffer.
+  std::string_view normalOperand;
+  const FieldText* wholeField;  // the field that normalOperand is, or null
 };
 
-ExtendedStatement readExtendedStatement(const LexedLine& lexed, std::string_view raw);
+void readExtendedStatement(const LexedLine& lexed, const LineText& line, LineText& buffer,
+                           ExtendedStatement& statement);

@@ -187,29 +187,30 @@ void instructionLine(FieldList& fields, const Statement& statement, const Source
 // Under --extended: the statement's fields as the extended rules read them, listed
 // as the program's own language lists its fields: the label, the mnemonic, the
 // operand up to and with its "#", and the immediate.
-void extendedInstructionLine(const ExtendedStatement& statement, const LexedLine& lexed,
+void extendedInstructionLine(const ExtendedStatement& statement, LexedLine& lexed,
                              const SourceLine& s) {
-  FieldList shown{};
+  // The fields are listed as they stand after encoding, which puts the operand's form
+  // and its immediate in place of the operand's fields.
+  FieldList& shown = lexed.fields;
   bool labelled = statement.mnemonicField == 2;
-  if (labelled) {
-    shown.field[1] = lexed.fields.field[1];
-    defineStatementLabel(statement.label, statement.kind == ExtendedKind::LABEL);
-  }
+  if (labelled) defineStatementLabel(statement.label, statement.kind == ExtendedKind::LABEL);
   const FieldText& mnemonic = lexed.fields.field[statement.mnemonicField];
-  shown.field[statement.mnemonicField] = mnemonic;
-  EncodedInstruction code{};
+  EncodedInstruction code;
+  clearText(code.opcode);
+  clearText(code.operand);
   if (statement.kind == ExtendedKind::LABEL) {
     listInstructionLine(shown, code, false, s);  // it takes the next byte's location
     return;
   }
+  for (int n = statement.mnemonicField + 3; n <= FIELD_COUNT; ++n) clearText(shown.field[n]);
   int mark = waitingMark();
-  LineText operand = normalizedOperand(statement.operand);
-  bool encoded = encodeExtendedInstruction(mnemonic, *statement.mnemonic, textView(operand), code,
-                                           shown, statement.mnemonicField + 1);
+  bool encoded =
+      encodeExtendedInstruction(mnemonic, *statement.mnemonic, statement.normalOperand, code, shown,
+                                statement.mnemonicField + 1, statement.wholeField);
   // As in the program's own language, a line of three fields or more (a label, the
   // mnemonic and an operand) puts its first field in the label column.
   std::size_t column = listInstructionLine(shown, code, labelled && !statement.operand.empty(), s);
-  if (column != 0 && code.operand.bytes[0] == '^')
+  if (column != 0 && !isEmpty(code.operand) && code.operand.bytes[0] == '^')
     noteListedCells(column, state.locationCounter + 2, 1);
   int cell = state.locationCounter + 1;
   bool stored = encoded && storeCells(code);
@@ -221,9 +222,11 @@ void extendedInstructionLine(const ExtendedStatement& statement, const LexedLine
 // The extended language: its own reading of the fields, on the same line path. Out
 // of line, and the listing and storing steps that both languages share are expanded
 // into each caller, so that the program's own statements pay nothing for it.
-[[gnu::noinline]] void assembleExtendedStatement(const LexedLine& lexed, SourceLine& s,
+[[gnu::noinline]] void assembleExtendedStatement(LexedLine& lexed, SourceLine& s,
                                                  const LineText& line) {
-  ExtendedStatement statement = readExtendedStatement(lexed, s.raw);
+  LineText buffer;  // of the normalized operand, when it is more than one field
+  ExtendedStatement statement;
+  readExtendedStatement(lexed, line, buffer, statement);
   s.comment = statement.codeEnd < s.raw.size() ? s.raw.substr(statement.codeEnd, COMMENT_LENGTH)
                                                : std::string_view{};
   const FieldList& fields = lexed.fields;
@@ -231,12 +234,12 @@ void extendedInstructionLine(const ExtendedStatement& statement, const LexedLine
     case ExtendedKind::CONSTANT: {
       defineNamedConstant(statement.name, statement.operand);
       FieldList shown = fields;  // the value as it was read, blanks and all
-      shown.field[3] = makeText<FIELD_LENGTH>(textView(normalizedOperand(statement.operand)));
+      shown.field[3] = makeText<FIELD_LENGTH>(statement.normalOperand);
       listDirectiveLine(shown, s, true);
       break;
     }
     case ExtendedKind::ORIGIN:
-      placeOrigin(makeText<FIELD_LENGTH>(textView(normalizedOperand(statement.operand))));
+      placeOrigin(makeText<FIELD_LENGTH>(statement.normalOperand));
       moveLoneLabels(state.locationCounter);
       listDirectiveLine(fields, s, false);
       break;

@@ -83,7 +83,7 @@ CASES = [
     ("extended: gaps need no data statement",
      ["-s", "NODATA.SET", "-o", "P.ASM", "-e", "10", "--extended", "GAP.OBJ"],
      {"NODATA.SET": "NOP 00\r\n",
-      "GAP.OBJ": ":0200000000 00FE\r\n:0100100000EF\r\n:00000001FF\r\n".replace(" ", "")},
+      "GAP.OBJ": ":020000000000FE\r\n:0100100000EF\r\n:00000001FF\r\n"},
      0, "", ["P.ASM"]),
     ("extended: bad entry point", ["-e", "1000", "--extended", "CHASER.OBJ"], {}, 1,
      "-e needs a hex address of 0 to FFF: 1000", []),
