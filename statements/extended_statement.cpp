@@ -152,8 +152,20 @@ bool onlyImmediateForm(const FieldText& mnemonic, std::string_view prefix) {
   return immediate;
 }
 
+// Whether the field is the word, which is of up to eight capitals: told by the
+// field's length and first eight bytes, with no call.
+constexpr uint64_t wordKey(std::string_view word) {
+  uint64_t key = 0;
+  for (std::size_t i = 0; i < word.size(); ++i)
+    key |= static_cast<uint64_t>(static_cast<unsigned char>(word[i])) << (8 * i);
+  return key;
+}
+bool isWord(const FieldText& field, std::string_view word) {
+  return field.length == word.size() && fieldWord(field, 0) == wordKey(word);
+}
+
 bool isJump(const FieldText& mnemonic) {
-  return textView(mnemonic) == "JMP" || textView(mnemonic) == "CALL";
+  return isWord(mnemonic, "JMP") || isWord(mnemonic, "CALL");
 }
 
 constexpr int LEGACY_REFERENCES = 100;  // the entries that a cell of the old form names
@@ -273,7 +285,7 @@ bool encodeExtendedInstruction(const FieldText& mnemonic, const MnemonicRecord& 
   WaitingUse use = WaitingUse::IMMEDIATE;
   std::string_view value = immediate;
   if (isJump(mnemonic)) {
-    setText(result.opcode, textView(mnemonic) == "JMP" ? "04" : "14");
+    setText(result.opcode, isWord(mnemonic, "JMP") ? "04" : "14");
     index = record.first;
     use = WaitingUse::LONG_TARGET;
     value = operand;
@@ -299,7 +311,7 @@ bool encodeExtendedInstruction(const FieldText& mnemonic, const MnemonicRecord& 
     if (textView(patternOf(index)) == ANY_OPERAND && textView(lengthOf(index)) != "1") {
       use = WaitingUse::PAGE_TARGET;
       value = operand;
-    } else if (!value.empty() && textView(mnemonic) == "DJNZ") {
+    } else if (!value.empty() && isWord(mnemonic, "DJNZ")) {
       use = WaitingUse::PAGE_TARGET;
     }
   }
@@ -507,17 +519,17 @@ void readExtendedStatement(const LexedLine& lexed, const LineText& line, LineTex
   s.mnemonicField = 0;
   s.mnemonic = nullptr;
   s.wholeField = nullptr;
-  std::string_view word = textView(fields.field[1]);
-  bool colon = endsInColon(fields.field[1]);
+  const FieldText& word = fields.field[1];
+  bool colon = endsInColon(word);
   int operandField = 2;
-  if (!colon && word == "CONST") {
+  if (isWord(word, "CONST")) {
     s.kind = ExtendedKind::CONSTANT;
     s.name = fields.field[2];
     operandField = 3;
-  } else if (!colon && (word == "ORG" || word == "RADIX" || word == "INCLUDE")) {
-    s.kind = word == "ORG"     ? ExtendedKind::ORIGIN
-             : word == "RADIX" ? ExtendedKind::RADIX
-                               : ExtendedKind::INCLUDE;
+  } else if (isWord(word, "ORG") || isWord(word, "RADIX") || isWord(word, "INCLUDE")) {
+    s.kind = isWord(word, "ORG")     ? ExtendedKind::ORIGIN
+             : isWord(word, "RADIX") ? ExtendedKind::RADIX
+                                     : ExtendedKind::INCLUDE;
   } else {
     s.mnemonicField = 1;
     s.mnemonic = &findMnemonic(fields.field[1]);
@@ -528,7 +540,7 @@ void readExtendedStatement(const LexedLine& lexed, const LineText& line, LineTex
       s.mnemonic = &findMnemonic(fields.field[2]);
     }
     operandField = s.mnemonicField + 1;
-    if (s.mnemonicField == 2 && textView(fields.field[2]) == "EQU") {
+    if (s.mnemonicField == 2 && isWord(fields.field[2], "EQU")) {
       s.kind = ExtendedKind::CONSTANT;
       s.name = s.label;
       clearText(s.label);
