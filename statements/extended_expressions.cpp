@@ -40,10 +40,10 @@ bool readDigits(std::string_view digits, int base, int32_t& value) {
 bool readNumberWord(std::string_view word, bool decimalNumbers, int32_t& value) {
   if (word.size() >= 2 && isLetterOf(word.back(), 'H'))
     return readDigits(word.substr(0, word.size() - 1), 16, value);
-  if (decimalNumbers && word.size() >= 2 && isLetterOf(word.back(), 'B'))
-    return readDigits(word.substr(0, word.size() - 1), 2, value);
   if (word.size() >= 3 && word[0] == '0' && isLetterOf(word[1], 'X'))
     return readDigits(word.substr(2), 16, value);
+  if (decimalNumbers && word.size() >= 2 && isLetterOf(word.back(), 'B'))
+    return readDigits(word.substr(0, word.size() - 1), 2, value);
   if (word.size() >= 3 && word[0] == '0' && isLetterOf(word[1], 'B') &&
       readDigits(word.substr(2), 2, value))
     return true;

@@ -260,6 +260,27 @@ LineText normalizedOperand(std::string_view operand) {
   return text;
 }
 
+namespace {
+
+// The operand cell of entry `index` from its value, by the entry's length rule.
+bool encodeOperandValue(int index, WaitingUse use, std::string_view value, std::string_view operand,
+                        EncodedInstruction& result) {
+  std::string_view length = textView(lengthOf(index));
+  if (!value.empty()) {
+    encodeValue(use, value, result);
+  } else if (length == "2") {
+    reportError("Operand missing from expression >>> ", operand);
+    return false;
+  }
+  if (length == "1" && !isEmpty(result.operand)) {
+    finishErrorReport("Operand given to an instruction of one byte");
+    return false;
+  }
+  return !(length == "2" && isEmpty(result.operand));
+}
+
+}  // namespace
+
 bool encodeExtendedInstruction(const FieldText& mnemonic, const MnemonicRecord& record,
                                std::string_view operand, EncodedInstruction& result,
                                FieldList& shown, int operandField, const FieldText* whole) {
@@ -315,25 +336,16 @@ bool encodeExtendedInstruction(const FieldText& mnemonic, const MnemonicRecord& 
       use = WaitingUse::PAGE_TARGET;
     }
   }
-  shown.field[operandField] = form;
+  // The value is read before the fields are rewritten, since it may lie in the
+  // operand's field; the immediate is moved out of it before the form is put there.
+  bool encoded = index != 0 && encodeOperandValue(index, use, value, operand, result);
   if (immediate.empty()) {
     clearText(shown.field[operandField + 1]);
   } else {
     setText(shown.field[operandField + 1], immediate);
   }
-  if (index == 0) return false;
-  std::string_view length = textView(lengthOf(index));
-  if (!value.empty()) {
-    encodeValue(use, value, result);
-  } else if (length == "2") {
-    reportError("Operand missing from expression >>> ", operand);
-    return false;
-  }
-  if (length == "1" && !isEmpty(result.operand)) {
-    finishErrorReport("Operand given to an instruction of one byte");
-    return false;
-  }
-  return !(length == "2" && isEmpty(result.operand));
+  shown.field[operandField] = form;
+  return encoded;
 }
 
 void defineStatementLabel(const FieldText& name, bool alone) {

@@ -31,6 +31,7 @@ TEST(ExtendedTokens, NumbersInEveryFormAndRadix) {
       {"0B", false, TokenKind::NUMBER, 0x0B, 2},    // no binary digit: the hex byte
       {"%1010", true, TokenKind::NUMBER, 10, 5},
       {"00110000b", true, TokenKind::NUMBER, 0x30, 9},  // RADIX 10: a suffix b is binary
+      {"0xDB", true, TokenKind::NUMBER, 0xDB, 4},       // but 0x wins over it
       {"1B", false, TokenKind::NUMBER, 0x1B, 2},        // radix 16: the hex byte
       {"010B", false, TokenKind::NUMBER, 0x10B, 4},
       {"012b", true, TokenKind::BAD_NUMBER, 0, 4},

@@ -21,10 +21,17 @@ class ExtendedStatements : public StateTest {
   // The statement's cells as the first phase leaves them.
   std::string encode(const char* mnemonic, const char* operand, bool& result) {
     FieldText word = makeText<FIELD_LENGTH>(mnemonic);
+    // An operand without blanks or quotes is one field, as the line path hands it over.
+    std::string_view written = operand;
+    bool oneField = written.find_first_of(" '") == std::string_view::npos && written.size() <= 30;
     LineText normal = normalizedOperand(operand);
-    EncodedInstruction code{};
     FieldList shown{};
-    result = encodeExtendedInstruction(word, findMnemonic(word), textView(normal), code, shown, 2);
+    shown.field[2] = makeText<FIELD_LENGTH>(textView(normal));
+    const FieldText* whole = oneField ? &shown.field[2] : nullptr;
+    EncodedInstruction code{};
+    result = encodeExtendedInstruction(word, findMnemonic(word),
+                                       oneField ? textView(shown.field[2]) : textView(normal), code,
+                                       shown, 2, whole);
     return std::string(textView(code.opcode)) + " " + std::string(textView(code.operand));
   }
 };
@@ -87,6 +94,7 @@ TEST_F(ExtendedStatements, OperandsFormsAndTheirBytes) {
       {"ANL", "P1,0Fh", true, "99 0F", ""},  // the only P1, form is immediate
       {"MOV", "A,5", false, " ", "Syntax error >>>A,5    Line 1\n"},
       {"DJNZ", "R0,$", true, "E8 20", ""},
+      {"DJNZ", "R0,HERE+1", true, "E8 41", ""},  // one field: read before it is rewritten
       {"DJNZ", "R0,#HERE", true, "E8 ^!", ""},
       {"DJNZ", "R0,TBL3+0", true, "E8 45",
        "Conditional jump at 0120 cannot reach destination    Line 1\n"},
