@@ -10,7 +10,9 @@
 
 // A name that was only used so far is UNDEFINED. A constant whose expression names
 // something not yet known waits for the second phase.
-enum class NameKind : uint8_t { UNDEFINED, LABEL, CONSTANT, WAITING_CONSTANT };
+// A register name (NAME REG R6, or NAME EQU R6) stands for its register in an
+// operand's form; its value is the register's number.
+enum class NameKind : uint8_t { UNDEFINED, LABEL, CONSTANT, WAITING_CONSTANT, REGISTER };
 
 struct ExtendedSymbol {
   FieldText name;  // upper-cased, its first 30 characters
@@ -65,7 +67,8 @@ struct ExtendedState {
   uint32_t waitingTextUsed;
   char waitingText[WAITING_TEXT_ROOM];
   bool symbolsFullReported, waitingFullReported;
-  bool settling;  // the second phase evaluates the waiting texts again
+  bool settling;      // the second phase evaluates the waiting texts again
+  int registerNames;  // how many register names are defined
   int loneLabelCount;
   int loneLabel[MAX_LONE_LABELS];
   // The target of the JMP or CALL whose opcode is cell k (location k - 1); the
@@ -84,4 +87,5 @@ inline void clearExtendedState(ExtendedState& extended) {
   extended.waitingTextUsed = 0;
   extended.symbolsFullReported = extended.waitingFullReported = extended.settling = false;
   extended.loneLabelCount = 0;
+  extended.registerNames = 0;
 }

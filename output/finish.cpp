@@ -84,7 +84,8 @@ void putSymbolLine(ListingBlock& block, const FieldText& name, long value) {
 long extendedPosition(const ExtendedSymbol& symbol) {
   switch (symbol.kind) {
     case NameKind::LABEL: return symbol.value;
-    case NameKind::CONSTANT: return -static_cast<long>(symbol.value);
+    case NameKind::CONSTANT:
+    case NameKind::REGISTER: return -static_cast<long>(symbol.value);
     default: return UNRESOLVED;
   }
 }

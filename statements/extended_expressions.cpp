@@ -213,6 +213,8 @@ ExtendedValue nameValue(Parser& p, std::string_view word) {
   const ExtendedSymbol& symbol = extendedSymbol(entry);
   if (symbol.kind == NameKind::LABEL) return ExtendedValue{symbol.value, true, true, entry, 0};
   if (symbol.kind == NameKind::CONSTANT) return numberValue(symbol.value, true);
+  if (symbol.kind == NameKind::REGISTER)
+    return fail(p, "Register name in an expression >>> ", textView(name));
   if (wait) return numberValue(0, false);
   return fail(p,
               symbol.kind == NameKind::UNDEFINED ? "Undefined name >>> "

@@ -349,7 +349,59 @@ void moveLoneLabels(int32_t location) {
     extended.symbols[extended.loneLabel[i]].value = location;
 }
 
+namespace {
+
+// The number of the register that the text names (R0 to R7, any case), or -1.
+int registerNumber(std::string_view text) {
+  if (text.size() != 2 || upperCaseChar(text[0]) != 'R' || text[1] < '0' || text[1] > '7')
+    return -1;
+  return text[1] - '0';
+}
+
+}  // namespace
+
+bool defineRegisterName(const FieldText& name, std::string_view reg) {
+  int number = registerNumber(reg);
+  if (number < 0) {
+    reportError("A register name stands for R0 to R7 >>> ", reg);
+    return false;
+  }
+  if (defineExtendedConstant(name, number, NameKind::REGISTER) != 0) ++state.extended.registerNames;
+  return true;
+}
+
+bool substituteRegisterNames(std::string_view operand, LineText& out) {
+  if (state.extended.registerNames == 0) return false;
+  std::size_t end = firstHash(operand);
+  if (end == std::string_view::npos) end = operand.size();
+  bool changed = false;
+  clearText(out);
+  for (std::size_t i = 0; i < operand.size();) {
+    if (i >= end || !isNameCharacter(operand[i]) || (i > 0 && isNameCharacter(operand[i - 1]))) {
+      appendChar(out, operand[i++]);
+      continue;
+    }
+    std::size_t j = i;
+    while (j < end && isNameCharacter(operand[j])) ++j;
+    FieldText word = makeText<FIELD_LENGTH>(operand.substr(i, j - i));
+    int entry = findExtendedName(word);
+    if (entry != 0 && extendedSymbol(entry).kind == NameKind::REGISTER) {
+      appendChar(out, 'R');
+      appendChar(out, static_cast<char>('0' + extendedSymbol(entry).value));
+      changed = true;
+    } else {
+      appendText(out, operand.substr(i, j - i));
+    }
+    i = j;
+  }
+  return changed;
+}
+
 void defineNamedConstant(const FieldText& name, std::string_view expression) {
+  if (registerNumber(expression) >= 0) {  // NAME EQU R6: a register name
+    defineRegisterName(name, expression);
+    return;
+  }
   ExtendedValue v{};
   if (!evaluateExtendedExpression(expression, statementContext(UnknownNames::WAIT), v)) {
     defineExtendedConstant(name, 0, NameKind::CONSTANT);
@@ -540,8 +592,9 @@ void readExtendedStatement(const LexedLine& lexed, const LineText& line, LineTex
       s.mnemonic = &findMnemonic(fields.field[2]);
     }
     operandField = s.mnemonicField + 1;
-    if (s.mnemonicField == 2 && isWord(fields.field[2], "EQU")) {
-      s.kind = ExtendedKind::CONSTANT;
+    if (s.mnemonicField == 2 &&
+        (isWord(fields.field[2], "EQU") || isWord(fields.field[2], "REG"))) {
+      s.kind = isWord(fields.field[2], "EQU") ? ExtendedKind::CONSTANT : ExtendedKind::REGISTER;
       s.name = s.label;
       clearText(s.label);
     } else if (s.mnemonicField > lexed.count) {

@@ -49,6 +49,11 @@ void defineStatementLabel(const FieldText& name, bool alone);
 void moveLoneLabels(int32_t location);
 // NAME EQU expr and CONST NAME expr.
 void defineNamedConstant(const FieldText& name, std::string_view expression);
+// NAME REG Rn (and NAME EQU Rn): a name for a register, R0 to R7. False after a report.
+bool defineRegisterName(const FieldText& name, std::string_view reg);
+// The operand with each register name before its "#" put as its register; false when
+// it holds none.
+bool substituteRegisterNames(std::string_view operand, LineText& out);
 // RADIX 10 or RADIX 16; the number is read in decimal.
 void setRadix(std::string_view operand);
 // A data item of one byte, for the cell `cell`; false after a report.
@@ -78,8 +83,17 @@ inline int32_t longTargetOf(int cell) { return state.extended.longTarget[cell]; 
 // What a statement of the extended language is, decided once from its lexed fields.
 // A label is the first field when it ends in ":" or is no mnemonic nor directive; a
 // constant is NAME EQU expr (or CONST NAME expr); RADIX is a directive beside CONST,
-// ORG and INCLUDE.
-enum class ExtendedKind : uint8_t { CONSTANT, ORIGIN, RADIX, INCLUDE, DATA, INSTRUCTION, LABEL };
+// ORG and INCLUDE; NAME REG Rn names a register.
+enum class ExtendedKind : uint8_t {
+  CONSTANT,
+  REGISTER,
+  ORIGIN,
+  RADIX,
+  INCLUDE,
+  DATA,
+  INSTRUCTION,
+  LABEL
+};
 
 struct ExtendedStatement {
   ExtendedKind kind;

@@ -204,9 +204,11 @@ void extendedInstructionLine(const ExtendedStatement& statement, LexedLine& lexe
   }
   for (int n = statement.mnemonicField + 3; n <= FIELD_COUNT; ++n) clearText(shown.field[n]);
   int mark = waitingMark();
-  bool encoded =
-      encodeExtendedInstruction(mnemonic, *statement.mnemonic, statement.normalOperand, code, shown,
-                                statement.mnemonicField + 1, statement.wholeField);
+  LineText registers;  // the operand with its register names put as their registers
+  bool renamed = substituteRegisterNames(statement.normalOperand, registers);
+  bool encoded = encodeExtendedInstruction(
+      mnemonic, *statement.mnemonic, renamed ? textView(registers) : statement.normalOperand, code,
+      shown, statement.mnemonicField + 1, renamed ? nullptr : statement.wholeField);
   // As in the program's own language, a line of three fields or more (a label, the
   // mnemonic and an operand) puts its first field in the label column.
   std::size_t column = listInstructionLine(shown, code, labelled && !statement.operand.empty(), s);
@@ -238,6 +240,10 @@ void extendedInstructionLine(const ExtendedStatement& statement, LexedLine& lexe
       listDirectiveLine(shown, s, true);
       break;
     }
+    case ExtendedKind::REGISTER:
+      defineRegisterName(statement.name, statement.normalOperand);
+      listDirectiveLine(fields, s, true);
+      break;
     case ExtendedKind::ORIGIN:
       placeOrigin(makeText<FIELD_LENGTH>(statement.normalOperand));
       moveLoneLabels(state.locationCounter);
