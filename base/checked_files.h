@@ -10,9 +10,6 @@
 #include "base/unfinished_outputs.h"
 #include "platform/files.h"
 
-// Opens a text file for reading under its name cut to 80 characters; a failure is
-// reported as a file error and gives false.
-bool openTextForReading(TextInputFile& file, std::string_view name);
 // At the end of the file gives false; otherwise reads the next line of the open text
 // file (at most 255 characters kept, the rest of a longer line skipped). Inline: it
 // runs for every line read.

@@ -6,13 +6,13 @@
 #include "platform/whole_files.h"
 
 uint8_t registerPlaceFile(std::string_view name) {
-  FileName hostName{};
+  FileName hostName;  // only its first `length` bytes are made and read
   hostName.length = static_cast<uint16_t>(hostFileName(name, hostName.bytes, MAX_FILE_NAME));
   for (int i = 0; i < state.places.fileCount; ++i) {
     if (textView(state.places.fileNames[i]) == textView(hostName)) return static_cast<uint8_t>(i);
   }
   if (state.places.fileCount >= MAX_PLACE_FILES) return MAX_PLACE_FILES;  // no place kept
-  state.places.fileNames[state.places.fileCount] = hostName;
+  setText(state.places.fileNames[state.places.fileCount], textView(hostName));
   return state.places.fileCount++;
 }
 

@@ -32,21 +32,27 @@ std::string_view baseName() {
   return source.substr(0, source.find('.', lastComponentStart(source)));
 }
 
-FileName joined(std::string_view name, std::string_view extension) {
+// The name and its extension, stored in place: a whole name is never made and copied.
+void storeJoined(FileName& field, std::string_view name, std::string_view extension) {
   if (name.size() + extension.size() > MAX_FILE_NAME) refuseFileName(TOO_LONG, name, extension);
-  FileName result = makeText<MAX_FILE_NAME>(name);
-  appendText(result, extension);
-  return result;
+  if (name.data() == field.bytes) {
+    field.length = static_cast<uint16_t>(name.size());  // the name is the field's own start
+  } else {
+    setText(field, name);
+  }
+  appendText(field, extension);
 }
 
-FileName baseNameWith(std::string_view extension) { return joined(baseName(), extension); }
+void storeBaseNameWith(FileName& field, std::string_view extension) {
+  storeJoined(field, baseName(), extension);
+}
 
 void appendExtensionWhenNone(FileName& name, std::string_view extension) {
-  if (!holdsExtension(name)) name = joined(textView(name), extension);
+  if (!holdsExtension(name)) storeJoined(name, textView(name), extension);
 }
 
 void deriveWhenEmpty(FileName& name, std::string_view extension) {
-  if (isEmpty(name)) name = baseNameWith(extension);
+  if (isEmpty(name)) storeBaseNameWith(name, extension);
 }
 
 // A name that ends in a folder separator names a folder: its file would be the
@@ -83,13 +89,13 @@ void deriveFileNames() {
   deriveWhenEmpty(state.errorFileName, ".ERR");
   deriveWhenEmpty(state.labelFileName, ".LAB");
   deriveWhenEmpty(state.hexDumpFileName, ".HEX");
-  state.listingFileName = baseNameWith(".TMP");
+  storeBaseNameWith(state.listingFileName, ".TMP");
   if (isEmpty(state.workFileName)) {
-    state.workFileName = baseNameWith(".WRK");
+    storeBaseNameWith(state.workFileName, ".WRK");
   } else {
     appendExtensionWhenNone(state.workFileName, ".WRK");
   }
   // Quirk: the image is always PROGNAME.BIN.
-  if (state.binarySwitch) state.binaryFileName = baseNameWith(".BIN");
-  state.objectFileName = baseNameWith(".OBJ");
+  if (state.binarySwitch) storeBaseNameWith(state.binaryFileName, ".BIN");
+  storeBaseNameWith(state.objectFileName, ".OBJ");
 }

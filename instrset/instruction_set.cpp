@@ -110,12 +110,8 @@ bool findOnPath(FileName& found) {
   std::string_view list = readPathVariable();
   std::string_view folder;
   while (takePathFolder(list, folder)) {
-    FileName candidate{};
-    if (pathCandidate(folder, INSTRUCTION_SET_NAME, candidate) &&
-        directoryEntryExists(textView(candidate))) {
-      found = candidate;
+    if (pathCandidate(folder, INSTRUCTION_SET_NAME, found) && directoryEntryExists(textView(found)))
       return true;
-    }
   }
   return false;
 }
@@ -127,13 +123,10 @@ bool findBesideProgram(FileName& found) {
   const std::string_view places[] = {"", "../share/tavir/"};
   for (std::string_view place : places) {
     if (folder.size() + place.size() + INSTRUCTION_SET_NAME.size() > MAX_FILE_NAME) continue;
-    FileName candidate = makeText<MAX_FILE_NAME>(folder);
-    appendText(candidate, place);
-    appendText(candidate, INSTRUCTION_SET_NAME);
-    if (directoryEntryExists(textView(candidate))) {
-      found = candidate;
-      return true;
-    }
+    setText(found, folder);
+    appendText(found, place);
+    appendText(found, INSTRUCTION_SET_NAME);
+    if (directoryEntryExists(textView(found))) return true;
   }
   return false;
 }
@@ -146,7 +139,7 @@ void protectInstructionSet() { protectInputName(INSTRUCTION_SET_NAME); }
 // is found and then fails to open.
 bool findInstructionSet(FileName& name) {
   if (directoryEntryExists(INSTRUCTION_SET_NAME)) {
-    name = makeText<MAX_FILE_NAME>(INSTRUCTION_SET_NAME);
+    setText(name, INSTRUCTION_SET_NAME);
   } else if (!findOnPath(name) && !findBesideProgram(name)) {
     return false;
   }
@@ -154,10 +147,11 @@ bool findInstructionSet(FileName& name) {
 }
 
 void loadInstructionSet() {
-  FileName name = state.instructionSetFileName;  // --instruction-set names it
+  FileName name;  // only its first `length` bytes are made and read
+  setText(name, textView(state.instructionSetFileName));  // --instruction-set names it
   bool named = !isEmpty(name);
   // Found nowhere: the bare name is opened, so that the open reports the failure.
-  if (!named && !findInstructionSet(name)) name = makeText<MAX_FILE_NAME>(INSTRUCTION_SET_NAME);
+  if (!named && !findInstructionSet(name)) setText(name, INSTRUCTION_SET_NAME);
   TextInputFile file{};
   if (!reportFileError(openTextInput(file, textView(name)))) {
     FixedText<MAX_FILE_NAME + 32> line = makeText<MAX_FILE_NAME + 32>("Instruction set file ");

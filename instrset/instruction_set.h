@@ -19,7 +19,7 @@ void loadInstructionSet();
 void protectInstructionSet();
 // Where INSTR.SET is, in the order searched: the current folder, each folder of the
 // search path, the program's own folder and the share folder beside it. False when
-// it is nowhere.
+// it is nowhere (`name` then holds no name to use).
 bool findInstructionSet(FileName& name);
 // What reading a set's lines gave: the code of a failed read, or 0.
 struct SetReading {

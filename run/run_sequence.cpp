@@ -63,14 +63,18 @@ void protectIncludedFiles() {
 // spelling, letter case or link of an output reaches one. The source is opened here,
 // before the outputs, and its failure reported after them, as it always was.
 int protectInputs() {
-  FileName cut = makeText<MAX_FILE_NAME>(textView(state.sourceFileName));
-  int code = openTextInput(state.sourceFile, textView(cut));
+  std::string_view source = textView(state.sourceFileName);
+  int code = openTextInput(state.sourceFile, source);
   if (code == 0) {
-    protectInputFile(textView(cut));
+    protectInputFile(source);
     protectIncludedFiles();
   }
-  FileName setName = state.instructionSetFileName;  // --instruction-set names it
-  if (!isEmpty(setName) || findInstructionSet(setName)) protectInputFile(textView(setName));
+  if (!isEmpty(state.instructionSetFileName)) {  // --instruction-set names it
+    protectInputFile(textView(state.instructionSetFileName));
+  } else {
+    FileName found;  // only its first `length` bytes are made and read
+    if (findInstructionSet(found)) protectInputFile(textView(found));
+  }
   return code;
 }
 
