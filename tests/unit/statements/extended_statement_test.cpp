@@ -4,6 +4,7 @@
 
 #include "instrset/instruction_set.h"
 #include "statements/extended_symbols.h"
+#include "base/text_helpers.h"
 #include "tests/support/state_fixture.h"
 
 namespace {
@@ -57,6 +58,12 @@ TEST(ExtendedOperands, BlanksGoWhereTheyJoinNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.written);
     EXPECT_EQ(c.read, textView(normalizedOperand(c.written)));
+  }
+  // The line path hands an operand of one field without quotes over as the lexer's
+  // upper-cased field: the rule gives that very text.
+  for (const char* field : {"a,#tbl+1", "@r0", "P1,#0fh", "r0,loop", "a,#$-x_1", "~(1<<3)"}) {
+    SCOPED_TRACE(field);
+    EXPECT_EQ(textView(upperCase(field)), textView(normalizedOperand(field)));
   }
   EXPECT_EQ(9u, extendedCodeEnd("MOV A,#';' ; comment", 0) - 2);
   EXPECT_EQ(12u, extendedCodeEnd("DB \"a;b\",';';", 0));
