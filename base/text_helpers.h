@@ -47,5 +47,21 @@ inline TextKey textKey(const FieldText& text) {
   return TextKey{head, hash};
 }
 
+// A word of up to eight bytes that the statements look for, made when the program is
+// compiled: fieldIsWord tells it by the field's length and first eight bytes.
+struct ShortWord {
+  uint64_t key;
+  uint16_t length;
+  template <std::size_t N>
+  consteval ShortWord(const char (&word)[N]) : key(0), length(N - 1) {  // NOLINT: a literal
+    static_assert(N - 1 <= 8, "a short word has up to eight bytes");
+    for (std::size_t i = 0; i + 1 < N; ++i)
+      key |= static_cast<uint64_t>(static_cast<unsigned char>(word[i])) << (8 * i);
+  }
+};
+inline bool fieldIsWord(const FieldText& field, ShortWord word) {
+  return field.length == word.length && fieldWord(field, 0) == word.key;
+}
+
 // Whether two fields of the same length, longer than eight bytes, agree past byte 7.
 bool sameTail(const FieldText& a, const FieldText& b);

@@ -152,20 +152,8 @@ bool onlyImmediateForm(const FieldText& mnemonic, std::string_view prefix) {
   return immediate;
 }
 
-// Whether the field is the word, which is of up to eight capitals: told by the
-// field's length and first eight bytes, with no call.
-constexpr uint64_t wordKey(std::string_view word) {
-  uint64_t key = 0;
-  for (std::size_t i = 0; i < word.size(); ++i)
-    key |= static_cast<uint64_t>(static_cast<unsigned char>(word[i])) << (8 * i);
-  return key;
-}
-bool isWord(const FieldText& field, std::string_view word) {
-  return field.length == word.size() && fieldWord(field, 0) == wordKey(word);
-}
-
 bool isJump(const FieldText& mnemonic) {
-  return isWord(mnemonic, "JMP") || isWord(mnemonic, "CALL");
+  return fieldIsWord(mnemonic, "JMP") || fieldIsWord(mnemonic, "CALL");
 }
 
 constexpr int LEGACY_REFERENCES = 100;  // the entries that a cell of the old form names
@@ -306,7 +294,7 @@ bool encodeExtendedInstruction(const FieldText& mnemonic, const MnemonicRecord& 
   WaitingUse use = WaitingUse::IMMEDIATE;
   std::string_view value = immediate;
   if (isJump(mnemonic)) {
-    setText(result.opcode, isWord(mnemonic, "JMP") ? "04" : "14");
+    setText(result.opcode, fieldIsWord(mnemonic, "JMP") ? "04" : "14");
     index = record.first;
     use = WaitingUse::LONG_TARGET;
     value = operand;
@@ -332,7 +320,7 @@ bool encodeExtendedInstruction(const FieldText& mnemonic, const MnemonicRecord& 
     if (textView(patternOf(index)) == ANY_OPERAND && textView(lengthOf(index)) != "1") {
       use = WaitingUse::PAGE_TARGET;
       value = operand;
-    } else if (!value.empty() && isWord(mnemonic, "DJNZ")) {
+    } else if (!value.empty() && fieldIsWord(mnemonic, "DJNZ")) {
       use = WaitingUse::PAGE_TARGET;
     }
   }
@@ -586,14 +574,15 @@ void readExtendedStatement(const LexedLine& lexed, const LineText& line, LineTex
   const FieldText& word = fields.field[1];
   bool colon = endsInColon(word);
   int operandField = 2;
-  if (isWord(word, "CONST")) {
+  if (fieldIsWord(word, "CONST")) {
     s.kind = ExtendedKind::CONSTANT;
     s.name = fields.field[2];
     operandField = 3;
-  } else if (isWord(word, "ORG") || isWord(word, "RADIX") || isWord(word, "INCLUDE")) {
-    s.kind = isWord(word, "ORG")     ? ExtendedKind::ORIGIN
-             : isWord(word, "RADIX") ? ExtendedKind::RADIX
-                                     : ExtendedKind::INCLUDE;
+  } else if (fieldIsWord(word, "ORG") || fieldIsWord(word, "RADIX") ||
+             fieldIsWord(word, "INCLUDE")) {
+    s.kind = fieldIsWord(word, "ORG")     ? ExtendedKind::ORIGIN
+             : fieldIsWord(word, "RADIX") ? ExtendedKind::RADIX
+                                          : ExtendedKind::INCLUDE;
   } else {
     s.mnemonicField = 1;
     s.mnemonic = &findMnemonic(fields.field[1]);
@@ -605,8 +594,9 @@ void readExtendedStatement(const LexedLine& lexed, const LineText& line, LineTex
     }
     operandField = s.mnemonicField + 1;
     if (s.mnemonicField == 2 &&
-        (isWord(fields.field[2], "EQU") || isWord(fields.field[2], "REG"))) {
-      s.kind = isWord(fields.field[2], "EQU") ? ExtendedKind::CONSTANT : ExtendedKind::REGISTER;
+        (fieldIsWord(fields.field[2], "EQU") || fieldIsWord(fields.field[2], "REG"))) {
+      s.kind =
+          fieldIsWord(fields.field[2], "EQU") ? ExtendedKind::CONSTANT : ExtendedKind::REGISTER;
       s.name = s.label;
       clearText(s.label);
     } else if (s.mnemonicField > lexed.count) {

@@ -1,6 +1,7 @@
 #include "statements/placement.h"
 
 #include "base/diagnostics.h"
+#include "base/text_helpers.h"
 #include "statements/expressions.h"
 #include "statements/extended_expressions.h"
 
@@ -63,17 +64,21 @@ void placeOrigin(const FieldText& written) {
 
 void notePlacedInstruction(const FieldText& mnemonicField, const FieldText& operandField,
                            int cell) {
-  std::string_view mnemonic = textView(mnemonicField);
-  std::string_view operand = textView(operandField);
+  // The words are told by their first eight bytes: this runs for every statement.
+  const FieldText& mnemonic = mnemonicField;
+  const FieldText& operand = operandField;
   CodePlacement& placement = state.placement;
-  if (mnemonic == "JMP" || mnemonic == "CALL") {
+  bool jump = fieldIsWord(mnemonic, "JMP");
+  if (jump || fieldIsWord(mnemonic, "CALL")) {
     placement.role[cell] =
-        static_cast<uint8_t>((mnemonic == "JMP" ? JUMP_CELL : CALL_CELL) | placement.selectedBank);
-  } else if (mnemonic == "SEL" && (operand == "MB0" || operand == "MB1")) {
-    placement.selectedBank = operand == "MB0" ? SELECTED_MB0 : SELECTED_MB1;
+        static_cast<uint8_t>((jump ? JUMP_CELL : CALL_CELL) | placement.selectedBank);
+  } else if (fieldIsWord(mnemonic, "SEL") &&
+             (fieldIsWord(operand, "MB0") || fieldIsWord(operand, "MB1"))) {
+    placement.selectedBank = fieldIsWord(operand, "MB0") ? SELECTED_MB0 : SELECTED_MB1;
   }
   // A routine ends where control cannot run on.
-  if (mnemonic == "JMP" || mnemonic == "RET" || mnemonic == "RETR" || mnemonic == "JMPP")
+  if (jump || fieldIsWord(mnemonic, "RET") || fieldIsWord(mnemonic, "RETR") ||
+      fieldIsWord(mnemonic, "JMPP"))
     placement.selectedBank = 0;
 }
 
