@@ -171,23 +171,30 @@ CodeCell waitingCell(int name) {
 }
 
 // The operand cell of a value: its byte now, or the waiting cell.
+// A cell's text as a code text, its two bytes put in place.
+void putCell(FieldText& text, const CodeCell& cell) {
+  text.bytes[0] = cell.bytes[0];
+  text.bytes[1] = cell.bytes[1];
+  text.length = cell.length;
+}
+
 void encodeValue(WaitingUse use, std::string_view text, EncodedInstruction& result) {
   int32_t location = state.locationCounter;
   ExtendedValue v{};
   if (!evaluateExtendedExpression(text, statementContext(UnknownNames::WAIT), v)) {
-    setText(result.operand, "00");
+    putCell(result.operand, byteCell(0));
     return;
   }
   if (waits(v, v.onlyName)) {
-    setText(result.operand, textView(waitingCell(v.onlyName)));
+    putCell(result.operand, waitingCell(v.onlyName));
     addWaiting(use, location + 2, location, text, v.onlyName);
     return;
   }
-  result.operand = makeText<FIELD_LENGTH>(textView(settledByte(use, v, location + 1, text)));
+  putCell(result.operand, settledByte(use, v, location + 1, text));
   if (use != WaitingUse::LONG_TARGET) return;
   CodeCell opcode = makeText<2>(textView(result.opcode));
   foldTargetPage(opcode, v.value);
-  result.opcode = makeText<FIELD_LENGTH>(textView(opcode));
+  putCell(result.opcode, opcode);
   state.extended.longTarget[location + 1] = static_cast<int16_t>(v.value);
 }
 
@@ -371,7 +378,6 @@ bool defineRegisterName(const FieldText& name, std::string_view reg) {
 }
 
 bool substituteRegisterNames(std::string_view operand, LineText& out) {
-  if (state.extended.registerNames == 0) return false;
   std::size_t end = firstHash(operand);
   if (end == std::string_view::npos) end = operand.size();
   bool changed = false;
@@ -538,8 +544,10 @@ std::string_view textFrom(const LexedLine& lexed, std::string_view raw, int n, s
 // go where the line's room holds them, the rest one by one.
 bool holdsQuote(const LineText& line, std::size_t start, std::size_t end) {
   std::size_t i = start;
-  for (; i + 8 <= end; i += 8) {
+  for (; i < end && i + 8 <= MAX_LINE; i += 8) {
     uint64_t word = loadWord(line.bytes + i);
+    // The bytes from `end` on are cleared before they are looked at.
+    if (end - i < 8) word &= (uint64_t{1} << (8 * (end - i))) - 1;
     if ((byteMarks(word, '\'') | byteMarks(word, '"')) != 0) return true;
   }
   for (; i < end; ++i)

@@ -52,7 +52,7 @@ void defineNamedConstant(const FieldText& name, std::string_view expression);
 // NAME REG Rn (and NAME EQU Rn): a name for a register, R0 to R7. False after a report.
 bool defineRegisterName(const FieldText& name, std::string_view reg);
 // The operand with each register name before its "#" put as its register; false when
-// it holds none.
+// it holds none. Asked only when some register name is defined.
 bool substituteRegisterNames(std::string_view operand, LineText& out);
 // RADIX 10 or RADIX 16; the number is read in decimal.
 void setRadix(std::string_view operand);

@@ -205,7 +205,8 @@ void extendedInstructionLine(const ExtendedStatement& statement, LexedLine& lexe
   for (int n = statement.mnemonicField + 3; n <= FIELD_COUNT; ++n) clearText(shown.field[n]);
   int mark = waitingMark();
   LineText registers;  // the operand with its register names put as their registers
-  bool renamed = substituteRegisterNames(statement.normalOperand, registers);
+  bool renamed = state.extended.registerNames != 0 &&
+                 substituteRegisterNames(statement.normalOperand, registers);
   bool encoded = encodeExtendedInstruction(
       mnemonic, *statement.mnemonic, renamed ? textView(registers) : statement.normalOperand, code,
       shown, statement.mnemonicField + 1, renamed ? nullptr : statement.wholeField);
