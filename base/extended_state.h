@@ -50,6 +50,7 @@ struct WaitingExpression {
   uint32_t textStart;  // in the pool of texts
   uint16_t textLength;
   uint16_t onlyName;  // the entry of the name that is all of the text, or 0
+  uint16_t scope;     // the label that the local names (.name) in it belong to, or 0
 };
 
 constexpr int MAX_WAITING = 8192;
@@ -69,6 +70,7 @@ struct ExtendedState {
   bool symbolsFullReported, waitingFullReported;
   bool settling;      // the second phase evaluates the waiting texts again
   int registerNames;  // how many register names are defined
+  int scope;          // the last label without a "." first, which local names join; or 0
   int loneLabelCount;
   int loneLabel[MAX_LONE_LABELS];
   // The target of the JMP or CALL whose opcode is cell k (location k - 1); the
@@ -88,4 +90,5 @@ inline void clearExtendedState(ExtendedState& extended) {
   extended.symbolsFullReported = extended.waitingFullReported = extended.settling = false;
   extended.loneLabelCount = 0;
   extended.registerNames = 0;
+  extended.scope = 0;
 }

@@ -127,6 +127,9 @@ ExtendedToken scanToken(std::string_view text, std::size_t at, bool decimalNumbe
     }
     return token;
   }
+  if (c == '.' && at + 1 < text.size() && isNameCharacter(text[at + 1]) &&
+      !isDecimalDigit(text[at + 1]))  // a local name
+    return ExtendedToken{TokenKind::NAME, 0, at, wordEnd(text, at + 1), 0};
   if (c == '$') {
     if (at + 1 < text.size() && isNameCharacter(text[at + 1])) return prefixedToken(text, at, 16);
     return ExtendedToken{TokenKind::LOCATION, 0, at, at + 1, 0};

@@ -16,7 +16,9 @@ bool isBlankCharacter(char c) { return c == ' ' || c == '\t'; }
 
 // The characters that may stand in a number or a name: a blank between two of them
 // separates two terms.
-bool isTermCharacter(char c) { return isNameCharacter(c) || c == '$' || c == '\'' || c == '%'; }
+bool isTermCharacter(char c) {
+  return isNameCharacter(c) || c == '$' || c == '\'' || c == '%' || c == '.';
+}
 
 // Past the quote that closes the one at `at` ('' stands for a quote inside), or the
 // end of the text.
@@ -80,7 +82,8 @@ bool addWaiting(WaitingUse use, int32_t target, int32_t location, std::string_vi
                         state.places.current,
                         extended.waitingTextUsed,
                         static_cast<uint16_t>(text.size()),
-                        static_cast<uint16_t>(onlyName)};
+                        static_cast<uint16_t>(onlyName),
+                        static_cast<uint16_t>(extended.scope)};
   for (char c : text) extended.waitingText[extended.waitingTextUsed++] = c;
   return true;
 }
@@ -346,6 +349,7 @@ bool encodeExtendedInstruction(const FieldText& mnemonic, const MnemonicRecord& 
 void defineStatementLabel(const FieldText& name, bool alone) {
   int entry = defineExtendedLabel(name, state.locationCounter);
   ExtendedState& extended = state.extended;
+  if (entry != 0 && name.bytes[0] != '.') extended.scope = entry;  // local names join it
   if (alone && entry != 0 && extended.loneLabelCount < MAX_LONE_LABELS)
     extended.loneLabel[extended.loneLabelCount++] = entry;
 }
@@ -475,6 +479,7 @@ void resolveCell(const WaitingExpression& w, const ExtendedValue& v) {
 void resolveWaiting(const WaitingExpression& w) {
   state.lineCounter = w.statement;
   state.places.current = w.place;
+  state.extended.scope = w.scope;  // its local names as they were read
   ExpressionContext context{w.location, w.radix == 10, UnknownNames::REFUSE};
   ExtendedValue v{};
   bool valued = w.onlyName != 0 && isDefinedName(extendedSymbol(w.onlyName).kind)

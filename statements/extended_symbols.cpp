@@ -22,6 +22,16 @@ uint16_t& nameSlot(const FieldText& name) {
   }
 }
 
+// A local name (.name) belongs to the last label before it that has no "." first:
+// it is kept as that label's name followed by its own, its first 30 characters.
+FieldText qualified(const FieldText& name) {
+  int scope = state.extended.scope;
+  if (name.length == 0 || name.bytes[0] != '.' || scope == 0) return name;
+  FieldText full = state.extended.symbols[scope].name;
+  appendText(full, textView(name));
+  return full;
+}
+
 int appendName(uint16_t& slot, const FieldText& name) {
   ExtendedState& extended = state.extended;
   if (extended.symbolCount >= MAX_EXTENDED_SYMBOLS) {
@@ -38,7 +48,8 @@ int appendName(uint16_t& slot, const FieldText& name) {
 }
 
 // The entry that a definition fills: a new one, or one that was only used so far.
-int entryToDefine(const FieldText& name) {
+int entryToDefine(const FieldText& written) {
+  FieldText name = qualified(written);
   uint16_t& slot = nameSlot(name);
   if (slot == 0) return appendName(slot, name);
   if (state.extended.symbols[slot].kind != NameKind::UNDEFINED) {
@@ -50,9 +61,10 @@ int entryToDefine(const FieldText& name) {
 
 }  // namespace
 
-int findExtendedName(const FieldText& name) { return nameSlot(name); }
+int findExtendedName(const FieldText& name) { return nameSlot(qualified(name)); }
 
-int enterExtendedName(const FieldText& name) {
+int enterExtendedName(const FieldText& written) {
+  FieldText name = qualified(written);
   uint16_t& slot = nameSlot(name);
   return slot != 0 ? slot : appendName(slot, name);
 }

@@ -47,6 +47,8 @@ TEST(ExtendedTokens, NumbersInEveryFormAndRadix) {
       {"LP", false, TokenKind::NAME, 0, 2},
       {"X1", false, TokenKind::NAME, 0, 2},
       {"_1", false, TokenKind::NAME, 0, 2},
+      {".loop+1", false, TokenKind::NAME, 0, 5},  // a local name
+      {".5", false, TokenKind::BAD_CHARACTER, 0, 1},
       {"$", false, TokenKind::LOCATION, 0, 1},
       {"$+1", false, TokenKind::LOCATION, 0, 1},
       {"  <<", false, TokenKind::OPERATOR, '<', 4},
