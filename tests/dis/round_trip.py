@@ -36,10 +36,9 @@ EXTENDED_IMAGE_SIZE = 4096
 COMPLETE = b"Assembly complete -- no errors detected."
 
 
-def read_hex(data, end=CODE_IMAGE_SIZE):
-    """An Intel HEX file's bytes below the code image's end, read independently of the
-    program: {location: byte}."""
-    image = {}
+def data_records(data):
+    """An Intel HEX file's data records up to its end record, read independently of the
+    program: (address, bytes) for each."""
     for line in data.decode("ascii").splitlines():
         line = line.strip()
         if not line:
@@ -47,28 +46,27 @@ def read_hex(data, end=CODE_IMAGE_SIZE):
         raw = bytes.fromhex(line[1:])
         count, address, kind = raw[0], raw[1] * 256 + raw[2], raw[3]
         if kind == 1:
-            break
+            return
         if kind == 0:
-            for i in range(count):
-                if address + i < end:
-                    image[address + i] = raw[4 + i]
+            yield address, raw[4:4 + count]
+
+
+def read_hex(data, end=CODE_IMAGE_SIZE):
+    """An Intel HEX file's bytes below the code image's end: {location: byte}."""
+    image = {}
+    for address, record in data_records(data):
+        for i, byte in enumerate(record):
+            if address + i < end:
+                image[address + i] = byte
     return image
 
 
 def hex_bytes_beyond(data, end):
     """Whether an Intel HEX file holds a data byte other than 00 at `end` or past it (the
     fill of the assembler's last record is 00)."""
-    for line in data.decode("ascii").splitlines():
-        line = line.strip()
-        if not line:
-            continue
-        raw = bytes.fromhex(line[1:])
-        count, address, kind = raw[0], raw[1] * 256 + raw[2], raw[3]
-        if kind == 1:
-            break
-        if kind == 0 and any(raw[4 + i] and address + i >= end for i in range(count)):
-            return True
-    return False
+    return any(byte and address + i >= end
+               for address, record in data_records(data)
+               for i, byte in enumerate(record))
 
 
 def looks_like_hex(data):
