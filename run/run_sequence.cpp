@@ -138,12 +138,13 @@ void assembleSource() {
   finishAssembly();
   if (state.errorFileOpen) {
     checkFileOperation(closeTextOutput(state.errorFile));
-    errorListingClosed();
     state.errorFileOpen = false;
     // An error listing that is another output's file as well (-e prog.obj) is kept:
-    // deleting it would lose the output.
+    // deleting it would lose the output. A clean run's listing stays marked until it is
+    // gone, so that a signal before the delete does not leave it empty.
     std::string_view name = textView(state.errorFileName);
     if (state.errorCount == 0 && !sharesFile(name)) checkFileOperation(removeFile(name));
+    errorListingClosed();
   }
 }
 

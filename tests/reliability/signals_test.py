@@ -63,6 +63,9 @@ class SignalSweep:
         done = run(self.binary, folder, self.args, {**self.env, "TAVIR_TRACE_FILE": trace})
         assert done is not None and done.stderr == b"" or self.binary == DIS_FAULTY, done
         self.ops = read_trace(trace)
+        # What the whole run leaves: a file it closes and then deletes (a clean run's
+        # error listing) is never left by a signal either.
+        self.left_at_end = set(files_in(folder)) - set(self.inputs)
         with concurrent.futures.ThreadPoolExecutor(os.cpu_count() or 4) as pool:
             list(pool.map(lambda n: self.check(work, n), range(1, len(self.ops) + 1)))
         print(f"{self.title}: a signal before each of {len(self.ops)} operations")
@@ -94,7 +97,8 @@ class SignalSweep:
                 self.fail(n, f"input {name} changed")
         before = files_after(self.ops[:n - 1], self.old_files)
         wanted = {name: data for name, (data, closed) in before.items()
-                  if closed and name != TEMPORARY}
+                  if closed and name != TEMPORARY and
+                  (name in self.left_at_end or name in self.old_files)}
         if left != wanted:
             self.fail(n, f"files left {sorted(left)}, wanted {sorted(wanted)}"
                       + "".join(f"\n{name}: {left[name][:200]!r}" for name in left
