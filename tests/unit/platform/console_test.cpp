@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -28,6 +29,32 @@ void redirect(int fd, const char* name, int flags) {
   int opened = open(name, flags, 0666);
   if (opened < 0 || dup2(opened, fd) < 0) _exit(90);
   close(opened);
+}
+
+// A screen that takes no byte, like a full disk: a file of the test's own whose size
+// the child may not grow (the write fails with EFBIG instead of raising SIGXFSZ).
+void redirectToAFullScreen(int fd, const char* name) {
+  redirect(fd, name, O_WRONLY | O_TRUNC);
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit limit{};
+  if (getrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(93);
+  limit.rlim_cur = 0;
+  if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(94);
+}
+
+// Lets the child write its own files again.
+void liftSizeLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(93);
+  limit.rlim_cur = limit.rlim_max;
+  if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(94);
+}
+
+std::string temporaryFile() {
+  char name[] = "/tmp/tavir-screen-XXXXXX";
+  int fd = mkstemp(name);
+  if (fd >= 0) close(fd);
+  return name;
 }
 
 TEST(PlatformConsoleDeathTest, WithoutATerminalWritesOnlyTheText) {
@@ -56,35 +83,43 @@ TEST(PlatformConsoleDeathTest, WithoutATerminalWritesOnlyTheText) {
 }
 
 TEST(PlatformConsoleDeathTest, AScreenThatCannotBeWrittenGives101) {
+  std::string screen = temporaryFile();
   EXPECT_EXIT(
       {
-        redirect(STDOUT_FILENO, "/dev/full", O_WRONLY);
+        redirectToAFullScreen(STDOUT_FILENO, screen.c_str());
         screenWrite("text");
         _exit(screenFlush() == 101 && screenLineEnd() == 0 && screenFlush() == 101 ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
+  unlink(screen.c_str());
 }
 
-// Runs `write` in a child whose screen is `screen`; gives what it put in `result`.
+enum class Screen { WHOLE, FULL };
+
+// Runs `write` in a child whose screen takes every byte (the result is what reached
+// it) or none (the result is what `write` gave).
 template <typename Write>
-std::string inChild(const char* screen, Write write) {
-  char name[] = "/tmp/tavir-screen-XXXXXX";
-  int fd = mkstemp(name);
-  close(fd);
+std::string inChild(Screen screen, Write write) {
+  std::string name = temporaryFile();
+  std::string full = temporaryFile();
   EXPECT_EXIT(
       {
-        redirect(STDOUT_FILENO, screen[0] == 0 ? name : screen, O_WRONLY | O_TRUNC);
-        std::string result = write();
-        if (screen[0] != 0) {
+        if (screen == Screen::FULL) {
+          redirectToAFullScreen(STDOUT_FILENO, full.c_str());
+          std::string result = write();
+          liftSizeLimit();
           std::ofstream(name, std::ios::binary) << result;
         } else {
+          redirect(STDOUT_FILENO, name.c_str(), O_WRONLY | O_TRUNC);
+          write();
           screenFlush();
         }
         _exit(0);
       },
       ::testing::ExitedWithCode(0), "");
   std::string got = readFile(name);
-  unlink(name);
+  unlink(name.c_str());
+  unlink(full.c_str());
   return got;
 }
 
@@ -110,8 +145,8 @@ TEST(PlatformConsoleDeathTest, AWholeLineIsItsTextAndALineEnd) {
     };
     std::string lines;
     for (int i = 0; i < 300; ++i) lines += text + "\n";
-    EXPECT_EQ(lines, inChild("", whole));
-    EXPECT_EQ(inChild("/dev/full", apart), inChild("/dev/full", whole));
+    EXPECT_EQ(lines, inChild(Screen::WHOLE, whole));
+    EXPECT_EQ(inChild(Screen::FULL, apart), inChild(Screen::FULL, whole));
   }
 }
 
