@@ -1,5 +1,7 @@
 #include "statements/placement.h"
 
+#include <cstring>
+
 #include "base/diagnostics.h"
 #include "base/text_helpers.h"
 #include "statements/expressions.h"
@@ -25,20 +27,35 @@ int originValue(const FieldText& written) {
   return value.value;
 }
 
+// Whether a cell from `first` to `last` holds a byte; the first such statement of a
+// run is reported.
+[[gnu::noinline]] bool overStoredCells(int first, int last) {
+  CodePlacement& placement = state.placement;
+  for (int k = first; k <= last; ++k) {
+    if (!placement.stored[k]) continue;
+    if (!placement.overlapReported) reportAtLocation("Code over a stored byte at ", k - 1);
+    placement.overlapReported = placement.overlapPending = true;
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool claimPlacedCells(int cells) {
   CodePlacement& placement = state.placement;
   int first = state.locationCounter + 1;
-  for (int k = first; k < first + cells; ++k) {
-    if (!placement.stored[k]) continue;
-    if (!placement.overlapReported) reportAtLocation("Code over a stored byte at ", k - 1);
-    placement.overlapReported = placement.overlapPending = true;
-    return false;
+  int last = first + cells - 1;
+  // No cell above the highest stored location holds a byte: code that runs on past
+  // it, as most does, has nothing to look at.
+  if (first - 1 <= placement.highestStored && overStoredCells(first, last)) return false;
+  // Most statements have one or two cells, whose marks are two stores.
+  if (cells > 2) {
+    std::memset(placement.stored + first, true, static_cast<std::size_t>(cells));
+  } else if (cells > 0) {
+    placement.stored[first] = placement.stored[last] = true;
   }
-  for (int k = first; k < first + cells; ++k) placement.stored[k] = true;
-  if (first + cells - 2 > placement.highestStored)
-    placement.highestStored = static_cast<int16_t>(first + cells - 2);
+  if (last - 1 > placement.highestStored) placement.highestStored = static_cast<int16_t>(last - 1);
   placement.overlapReported = false;
   return true;
 }
