@@ -82,7 +82,7 @@ void listDirectiveLine(const FieldList& fields, const SourceLine& s, bool withVa
   p = putLineNumber(p);
   p = putText(p, "       0");  // three blanks, then the address in 8 columns
   unsigned address = static_cast<unsigned>(state.locationCounter);
-  if (extended) p[-1] = hexDigit((address >> 12) & 15);
+  if (extended && address > 0xFFF) p[-1] = hexDigit((address >> 12) & 15);
   *p++ = hexDigit((address >> 8) & 15);
   *p++ = hexDigit((address >> 4) & 15);
   *p++ = hexDigit(address & 15);
