@@ -1,7 +1,5 @@
 #include "statements/placement.h"
 
-#include <cstring>
-
 #include "base/diagnostics.h"
 #include "base/text_helpers.h"
 #include "statements/expressions.h"
@@ -27,35 +25,34 @@ int originValue(const FieldText& written) {
   return value.value;
 }
 
-// Whether a cell from `first` to `last` holds a byte; the first such statement of a
-// run is reported.
-[[gnu::noinline]] bool overStoredCells(int first, int last) {
+}  // namespace
+
+// Out of line, so that the short way below saves no registers.
+[[gnu::noinline]] bool claimPlacedCellsPlainly(int cells) {
   CodePlacement& placement = state.placement;
-  for (int k = first; k <= last; ++k) {
+  int first = state.locationCounter + 1;
+  for (int k = first; k < first + cells; ++k) {
     if (!placement.stored[k]) continue;
     if (!placement.overlapReported) reportAtLocation("Code over a stored byte at ", k - 1);
     placement.overlapReported = placement.overlapPending = true;
-    return true;
+    return false;
   }
-  return false;
+  for (int k = first; k < first + cells; ++k) placement.stored[k] = true;
+  if (first + cells - 2 > placement.highestStored)
+    placement.highestStored = static_cast<int16_t>(first + cells - 2);
+  placement.overlapReported = false;
+  return true;
 }
-
-}  // namespace
 
 bool claimPlacedCells(int cells) {
   CodePlacement& placement = state.placement;
-  int first = state.locationCounter + 1;
-  int last = first + cells - 1;
-  // No cell above the highest stored location holds a byte: code that runs on past
-  // it, as most does, has nothing to look at.
-  if (first - 1 <= placement.highestStored && overStoredCells(first, last)) return false;
-  // Most statements have one or two cells, whose marks are two stores.
-  if (cells > 2) {
-    std::memset(placement.stored + first, true, static_cast<std::size_t>(cells));
-  } else if (cells > 0) {
-    placement.stored[first] = placement.stored[last] = true;
-  }
-  if (last - 1 > placement.highestStored) placement.highestStored = static_cast<int16_t>(last - 1);
+  int location = state.locationCounter;
+  // No cell past the highest stored location holds a byte: a statement of one or two
+  // cells there, as most are, marks them and looks at none.
+  if (location <= placement.highestStored || cells < 1 || cells > 2)
+    return claimPlacedCellsPlainly(cells);
+  placement.stored[location + 1] = placement.stored[location + cells] = true;
+  placement.highestStored = static_cast<int16_t>(location + cells - 1);
   placement.overlapReported = false;
   return true;
 }
