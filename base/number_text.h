@@ -105,6 +105,6 @@ inline FixedText<4> fourHexDigits(int value) {
   return text;
 }
 
-// An address of the code image as every listing and message shows it: "0" and three
-// digits.
+// An address of the code image as messages and object records show it: "0" and three
+// digits. The listing shows four, so that a statement past 0FFF shows 1000.
 inline FixedText<4> addressToHex(int address) { return fourHexDigits(address & 0xFFF); }

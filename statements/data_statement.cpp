@@ -168,8 +168,10 @@ DataItems readItems(std::string_view raw, std::size_t start) {
   return items;
 }
 
+// Four digits, not addressToHex's "0" and three: a data statement past the image
+// shows where it stood.
 char* putAddress(char* p, int location) {
-  return putText(putText(p, "    "), textView(addressToHex(location)));
+  return putText(putText(p, "    "), textView(fourHexDigits(location)));
 }
 
 char* putCells(char* p, const DataBytes& bytes, int first, int count) {

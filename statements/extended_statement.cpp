@@ -545,15 +545,16 @@ std::string_view textFrom(const LexedLine& lexed, std::string_view raw, int n, s
   return text;
 }
 
-// Whether the line holds a quote from `start` to `end`: eight bytes looked at in one
-// go where the line's room holds them, the rest one by one.
+// Whether the line holds a quote from `start` to `end`: sixteen bytes looked at in
+// one go where the line's room holds them, the rest one by one.
 bool holdsQuote(const LineText& line, std::size_t start, std::size_t end) {
   std::size_t i = start;
-  for (; i < end && i + 8 <= MAX_LINE; i += 8) {
-    uint64_t word = loadWord(line.bytes + i);
-    // The bytes from `end` on are cleared before they are looked at.
-    if (end - i < 8) word &= (uint64_t{1} << (8 * (end - i))) - 1;
-    if ((byteMarks(word, '\'') | byteMarks(word, '"')) != 0) return true;
+  for (; i < end && i + 16 <= MAX_LINE; i += 16) {
+    Block16 block = loadBlock(line.bytes + i);
+    unsigned quotes = equalBits(block, '\'') | equalBits(block, '"');
+    // The bytes from `end` on are not looked at.
+    if (end - i < 16) quotes &= (1u << (end - i)) - 1;
+    if (quotes != 0) return true;
   }
   for (; i < end; ++i)
     if (line.bytes[i] == '\'' || line.bytes[i] == '"') return true;

@@ -74,11 +74,15 @@ void listDirectiveLine(const FieldList& fields, const SourceLine& s, bool withVa
   writeListingLine(line, putComment(p, s));
 }
 
-// The number, the address and the code, the same in both layouts.
-[[gnu::always_inline]] inline char* putCodePart(char* p, const EncodedInstruction& code) {
+// The number, the address and the code, the same in both layouts. Only the extended
+// language reaches 1000 (a statement past 0FFF, which is refused), so only its lines
+// put the address's first digit; the program's own put "0" for it.
+[[gnu::always_inline]] inline char* putCodePart(char* p, const EncodedInstruction& code,
+                                                bool extended) {
   p = putLineNumber(p);
   p = putText(p, "       0");  // three blanks, then the address in 8 columns
   unsigned address = static_cast<unsigned>(state.locationCounter);
+  if (extended && address > 0xFFF) p[-1] = hexDigit((address >> 12) & 15);
   *p++ = hexDigit((address >> 8) & 15);
   *p++ = hexDigit((address >> 4) & 15);
   *p++ = hexDigit(address & 15);
@@ -95,10 +99,10 @@ void listDirectiveLine(const FieldList& fields, const SourceLine& s, bool withVa
 [[gnu::always_inline]] inline std::size_t listInstructionLine(const FieldList& fields,
                                                               const EncodedInstruction& code,
                                                               bool threeOrMoreFields,
-                                                              const SourceLine& s) {
+                                                              const SourceLine& s, bool extended) {
   if (!state.listingFileOpen) return 0;  // a line nobody writes is not built
   ListingLine line;
-  char* p = putCodePart(line.text, code);
+  char* p = putCodePart(line.text, code, extended);
   // The operand is followed by two blanks, or four stand in its place.
   std::size_t operandColumn = static_cast<std::size_t>(p - line.text) -
                               (isEmpty(code.operand) ? 4u : 2u + code.operand.length);
@@ -176,7 +180,7 @@ void instructionLine(FieldList& fields, const Statement& statement, const Source
   bool threeOrMoreFields = !isEmpty(fields.field[3]);
   EncodedInstruction code;
   bool encoded = encodeInstruction(fields, statement, code);
-  listInstructionLine(fields, code, threeOrMoreFields, s);
+  listInstructionLine(fields, code, threeOrMoreFields, s, false);
   if (encoded) {
     storeCells(code);
     return;
@@ -199,7 +203,7 @@ void extendedInstructionLine(const ExtendedStatement& statement, LexedLine& lexe
   clearText(code.opcode);
   clearText(code.operand);
   if (statement.kind == ExtendedKind::LABEL) {
-    listInstructionLine(shown, code, false, s);  // it takes the next byte's location
+    listInstructionLine(shown, code, false, s, true);  // it takes the next byte's location
     return;
   }
   for (int n = statement.mnemonicField + 3; n <= FIELD_COUNT; ++n) clearText(shown.field[n]);
@@ -212,7 +216,8 @@ void extendedInstructionLine(const ExtendedStatement& statement, LexedLine& lexe
       shown, statement.mnemonicField + 1, renamed ? nullptr : statement.wholeField);
   // As in the program's own language, a line of three fields or more (a label, the
   // mnemonic and an operand) puts its first field in the label column.
-  std::size_t column = listInstructionLine(shown, code, labelled && !statement.operand.empty(), s);
+  std::size_t column =
+      listInstructionLine(shown, code, labelled && !statement.operand.empty(), s, true);
   if (column != 0 && !isEmpty(code.operand) && code.operand.bytes[0] == '^')
     noteListedCells(column, state.locationCounter + 2, 1);
   int cell = state.locationCounter + 1;

@@ -187,8 +187,11 @@ std::string shape(const Disassembly& d) {
   for (int at = 0; at < d.image.length; ++at) {
     if (d.labelled[at]) s += 'L';
     if (d.length[at] != 0) {
-      s += d.length[at] == 2 ? "Ii" : "I";
-      if (d.labelled[at + 1] && d.length[at] == 2) s.insert(s.size() - 1, "L");
+      s += 'I';
+      if (d.length[at] == 2) {
+        if (d.labelled[at + 1]) s += 'L';
+        s += 'i';
+      }
       at += d.length[at] - 1;
     } else {
       s += d.asData[at] != AsData::NO ? '!' : '.';

@@ -11,6 +11,14 @@ using ExtendedExpressions = StateTest;
 
 FieldText name(const char* text) { return makeText<FIELD_LENGTH>(text); }
 
+// A letter and a number: appended, not `"L" + std::to_string(n)`, which draws GCC 12's
+// false -Wrestrict warning at -O2.
+std::string numberedName(char letter, int number) {
+  std::string text(1, letter);
+  text += std::to_string(number);
+  return text;
+}
+
 TEST(ExtendedTokens, NumbersInEveryFormAndRadix) {
   struct Case {
     const char* text;
@@ -194,11 +202,11 @@ TEST_F(ExtendedExpressions, NamesAreCutTo30AndCaseBlind) {
 TEST_F(ExtendedExpressions, TenThousandNamesAndNamesDefinedTwice) {
   constexpr int COUNT = 12000;
   for (int i = 0; i < COUNT; ++i) {
-    std::string label = "L" + std::to_string(i * 7919);
+    std::string label = numberedName('L', i * 7919);
     ASSERT_NE(0, defineExtendedLabel(name(label.c_str()), i)) << label;
   }
   for (int i = COUNT - 1; i >= 0; --i) {
-    std::string label = "L" + std::to_string(i * 7919);
+    std::string label = numberedName('L', i * 7919);
     int entry = findExtendedName(name(label.c_str()));
     ASSERT_EQ(i + 1, entry) << label;
     EXPECT_EQ(i, extendedSymbol(entry).value);
@@ -221,7 +229,7 @@ TEST_F(ExtendedExpressions, TenThousandNamesAndNamesDefinedTwice) {
 
 TEST_F(ExtendedExpressions, AFullTableIsReportedOnce) {
   for (int i = 0; i < MAX_EXTENDED_SYMBOLS; ++i) {
-    std::string label = "N" + std::to_string(i);
+    std::string label = numberedName('N', i);
     ASSERT_NE(0, enterExtendedName(name(label.c_str())));
   }
   state.lineCounter = 3;
