@@ -229,8 +229,9 @@ struct LineSearch {
   std::string head;  // the kept part of a line that the last buffer ended inside
 };
 
-// Where the next byte `c` of bytes[at, to) stands, or `to`.
+// Where the next byte `c` of bytes[at, to) stands, or `to` (also when `at` is past it).
 std::size_t nextByte(const unsigned char* bytes, std::size_t at, std::size_t to, char c) {
+  if (at >= to) return to;
   const void* found = std::memchr(bytes + at, static_cast<unsigned char>(c), to - at);
   return found == nullptr
              ? to
