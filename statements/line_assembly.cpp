@@ -13,6 +13,7 @@
 #include "statements/data_statement.h"
 #include "statements/encoding.h"
 #include "statements/expressions.h"
+#include "statements/extended_reading.h"
 #include "statements/extended_statement.h"
 #include "statements/listing.h"
 #include "statements/placement.h"
