@@ -95,8 +95,9 @@ inline void normalizeOperand(ExtendedStatement& s, const LexedLine& lexed, int n
 
 // The statement's kind, label and operand. Inline: an out-of-line call would hand
 // the whole record over through memory, for every statement.
-inline void readExtendedStatement(const LexedLine& lexed, const LineText& line, LineText& buffer,
-                                  ExtendedStatement& s) {
+[[gnu::always_inline]] inline void readExtendedStatement(const LexedLine& lexed,
+                                                         const LineText& line, LineText& buffer,
+                                                         ExtendedStatement& s) {
   std::string_view raw = textView(line);
   const FieldList& fields = lexed.fields;
   clearText(s.label);
