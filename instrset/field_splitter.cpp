@@ -86,15 +86,36 @@ CodePartMap mapCodePart(const LineText& line) {
   return CodePartMap{~blanks & inCodePart, comment};
 }
 
-// At most 30 bytes in two blocks; the bytes past the field's length are left as the
-// line had them.
-void copyCapitals(const char* from, unsigned length, FieldText& field) {
-  storeBlock(field.bytes, capitalLetters(loadBlock(from)));
+// At most 30 bytes in two blocks, upper-cased for a source line and as written for a
+// set line; the bytes past the field's length are left as the line had them.
+template <bool CAPITALS>
+void copyField(const char* from, unsigned length, FieldText& field) {
+  Block16 first = loadBlock(from);
+  storeBlock(field.bytes, CAPITALS ? capitalLetters(first) : first);
   if (length > 16) {
     constexpr unsigned SECOND = FIELD_LENGTH - 16;
-    storeBlock(field.bytes + SECOND, capitalLetters(loadBlock(from + SECOND)));
+    Block16 second = loadBlock(from + SECOND);
+    storeBlock(field.bytes + SECOND, CAPITALS ? capitalLetters(second) : second);
   }
   field.length = static_cast<uint16_t>(length < FIELD_LENGTH ? length : FIELD_LENGTH);
+}
+
+// The fields of a mapped code part, each with its span when `spans` is given; gives
+// their number, and leaves in `characters` the bits of what follows the fifth.
+template <bool CAPITALS>
+int cutMappedFields(const LineText& line, uint64_t& characters, FieldList& fields,
+                    LineSpan* spans) {
+  int n = 0;
+  while (characters != 0 && n < FIELD_COUNT) {
+    unsigned start = static_cast<unsigned>(std::countr_zero(characters));
+    // The code part ends before bit 63, so every run of set bits ends within the word.
+    unsigned length = static_cast<unsigned>(std::countr_zero(~(characters >> start)));
+    copyField<CAPITALS>(line.bytes + start, length, fields.field[++n]);
+    if (spans != nullptr)
+      spans[n] = LineSpan{static_cast<uint16_t>(start), static_cast<uint16_t>(length)};
+    characters &= ~uint64_t{0} << (start + length);
+  }
+  return n;
 }
 
 }  // namespace
@@ -105,17 +126,17 @@ bool lexSourceLine(const LineText& line, LexedLine& lexed) {
     return lexFields(textView(upperCase(textView(line))), lexed);
   clearFields(lexed.fields, lexed.span);
   uint64_t characters = map.characters;
-  int n = 0;
-  while (characters != 0 && n < FIELD_COUNT) {
-    unsigned start = static_cast<unsigned>(std::countr_zero(characters));
-    // The code part ends before bit 63, so every run of set bits ends within the word.
-    unsigned length = static_cast<unsigned>(std::countr_zero(~(characters >> start)));
-    copyCapitals(line.bytes + start, length, lexed.fields.field[++n]);
-    lexed.span[n] = LineSpan{static_cast<uint16_t>(start), static_cast<uint16_t>(length)};
-    characters &= ~uint64_t{0} << (start + length);
-  }
+  int n = cutMappedFields<true>(line, characters, lexed.fields, lexed.span);
   lexed.count = n;
   lexed.comment = static_cast<uint16_t>(map.comment);
   lexed.rest = static_cast<uint16_t>(characters != 0 ? std::countr_zero(characters) : map.comment);
   return n != 0;
+}
+
+bool splitSetLine(const LineText& line, FieldList& fields) {
+  CodePartMap map = mapCodePart(line);
+  if (map.comment >= MAPPED || line.length == 0) return splitFields(textView(line), fields);
+  clearFields(fields, nullptr);
+  uint64_t characters = map.characters;
+  return cutMappedFields<false>(line, characters, fields, nullptr) != 0;
 }

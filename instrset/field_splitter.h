@@ -64,3 +64,6 @@ inline bool holdsField(std::string_view text) {
 // A source line cut as lexFields cuts its upper-cased text (letters a to z only),
 // without changing the line: the short path of every statement.
 bool lexSourceLine(const LineText& line, LexedLine& lexed);
+// A set line's fields as splitFields gives them, by the same short path: the read of
+// every line of INSTR.SET.
+bool splitSetLine(const LineText& line, FieldList& fields);

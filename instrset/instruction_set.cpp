@@ -169,6 +169,22 @@ void loadInstructionSet() {
   checkFileOperation(closeTextInput(file));
 }
 
+namespace {
+
+// A set line's fields as the next entry; false when the table is already full.
+bool addInstructionFields(FieldList& fields) {
+  if (state.instructionCount == MAX_INSTRUCTIONS) return false;
+  // Two fields are a mnemonic and an opcode: the second moves to the opcode's place.
+  if (isEmpty(fields.field[3])) {
+    fields.field[3] = fields.field[2];
+    clearText(fields.field[2]);
+  }
+  state.instructionTable[++state.instructionCount].fields = fields;
+  return true;
+}
+
+}  // namespace
+
 SetReading readInstructionSet(TextInputFile& file) {
   SetReading reading{0, false};
   state.instructionCount = 0;
@@ -179,7 +195,8 @@ SetReading readInstructionSet(TextInputFile& file) {
     reading.code = readTextLine(file, line.bytes, MAX_LINE, length, atEnd);
     if (reading.code != 0 || atEnd) break;
     line.length = static_cast<uint16_t>(length);
-    if (!addInstructionEntry(textView(line))) {
+    FieldList fields{};
+    if (splitSetLine(line, fields) && !addInstructionFields(fields)) {
       reading.full = true;
       break;
     }
@@ -190,15 +207,7 @@ SetReading readInstructionSet(TextInputFile& file) {
 
 bool addInstructionEntry(std::string_view line) {
   FieldList fields{};
-  if (!splitFields(line, fields)) return true;
-  if (state.instructionCount == MAX_INSTRUCTIONS) return false;
-  // Two fields are a mnemonic and an opcode: the second moves to the opcode's place.
-  if (isEmpty(fields.field[3])) {
-    fields.field[3] = fields.field[2];
-    clearText(fields.field[2]);
-  }
-  state.instructionTable[++state.instructionCount].fields = fields;
-  return true;
+  return !splitFields(line, fields) || addInstructionFields(fields);
 }
 
 DeclaredKind declaredKind(const InstructionEntry& entry) {

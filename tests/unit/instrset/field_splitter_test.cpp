@@ -101,7 +101,8 @@ TEST(FieldSplitter, EmptyTextLeavesTheListAlone) {
 }
 
 // A source line's fields, as the short path gives them, must be those the rule gives
-// for the upper-cased line, whatever lies in the line's room past its length.
+// for the upper-cased line, and a set line's those it gives for the line as written,
+// whatever lies in the line's room past its length.
 void expectLineAgreesWithRule(std::string_view text, char junk) {
   SCOPED_TRACE(std::string(text) + " then " + std::to_string(charCode(junk)));
   LineText line;
@@ -124,6 +125,13 @@ void expectLineAgreesWithRule(std::string_view text, char junk) {
   EXPECT_EQ(expected.comment, direct.comment);
   EXPECT_EQ(expected.rest, direct.rest);
   EXPECT_EQ(found, holdsField(textView(line)));
+  FieldList ruleFields, setFields;
+  std::memset(&ruleFields, 0x55, sizeof ruleFields);
+  std::memset(&setFields, 0x55, sizeof setFields);
+  EXPECT_EQ(splitFields(textView(line), ruleFields), splitSetLine(line, setFields));
+  if (!text.empty()) {
+    EXPECT_EQ(fieldsOf(ruleFields), fieldsOf(setFields));
+  }
 }
 
 const char JUNK[] = {' ', ';', 'a', '\t'};
