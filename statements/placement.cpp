@@ -76,26 +76,6 @@ void placeOrigin(const FieldText& written) {
   }
 }
 
-void notePlacedInstruction(const FieldText& mnemonicField, const FieldText& operandField,
-                           int cell) {
-  // The words are told by their first eight bytes: this runs for every statement.
-  const FieldText& mnemonic = mnemonicField;
-  const FieldText& operand = operandField;
-  CodePlacement& placement = state.placement;
-  bool jump = fieldIsWord(mnemonic, "JMP");
-  if (jump || fieldIsWord(mnemonic, "CALL")) {
-    placement.role[cell] =
-        static_cast<uint8_t>((jump ? JUMP_CELL : CALL_CELL) | placement.selectedBank);
-  } else if (fieldIsWord(mnemonic, "SEL") &&
-             (fieldIsWord(operand, "MB0") || fieldIsWord(operand, "MB1"))) {
-    placement.selectedBank = fieldIsWord(operand, "MB0") ? SELECTED_MB0 : SELECTED_MB1;
-  }
-  // A routine ends where control cannot run on.
-  if (jump || fieldIsWord(mnemonic, "RET") || fieldIsWord(mnemonic, "RETR") ||
-      fieldIsWord(mnemonic, "JMPP"))
-    placement.selectedBank = 0;
-}
-
 int placedImageSize() {
   int needed = state.placement.highestStored + 1;
   if (needed <= 1024) return 1024;
