@@ -9,7 +9,7 @@
 
 // Capitals for the letters a to z only; every other byte is kept.
 FixedText<255> upperCase(std::string_view text);
-char upperCaseChar(char c);
+inline char upperCaseChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 // The key of a field in the lookup indexes: its first eight bytes, with zeros past its
 // end, and a hash of all its bytes and its length. The bytes past the field's length
 // may hold anything, and every load stays inside its 30 bytes.

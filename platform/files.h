@@ -51,7 +51,8 @@ inline int readTextLine(TextInputFile& file, char* line, std::size_t capacity, s
 int rewindTextInput(TextInputFile& file);
 // Calls `take` with each line of the input whose first `capacity` characters hold
 // `word` (letters only, in any case), as readTextLinePlainly would give the
-// line, then reads the file from its start again. The rule is that: the call looks
+// line; the reading then starts from the file's start again, and an input that fits
+// its buffer is not read twice. The rule is that: the call looks
 // at the bytes sixteen at a time for the word's rarest letter, and cuts out only a
 // line that holds the word (a test holds it to the rule).
 int findLinesHolding(TextInputFile& file, std::string_view word, std::size_t capacity,
@@ -61,6 +62,9 @@ int closeTextInput(TextInputFile& file);
 
 // Creates (or replaces) a text file for writing.
 int createTextOutput(TextOutputFile& file, std::string_view name);
+// The same for a file that must be a plain file or nothing yet: a device, FIFO, folder
+// or symbolic link of the name is refused (ACCESS_DENIED) and left as it is.
+int createPlainTextOutput(TextOutputFile& file, std::string_view name);
 int writeText(TextOutputFile& file, std::string_view text);
 int writeLineEnd(TextOutputFile& file);  // CR LF
 // The text and its CR LF in one call; it fails as writeText followed by writeLineEnd
@@ -128,9 +132,6 @@ void removeUnfinishedFiles();
 // True when both names lead to one existing file, however each is spelt. (For names
 // that are not yet outputs of the run: sharesFile answers for those.)
 bool namesReachOneFile(std::string_view a, std::string_view b);
-// True when the name itself is a plain file (not a device, FIFO, folder or symbolic
-// link) or names no entry at all.
-bool namesPlainFileOrNothing(std::string_view name);
 // True when the name reaches a plain file that holds at least one byte: one that an
 // output of that name would empty.
 bool reachesFileWithBytes(std::string_view name);

@@ -86,9 +86,7 @@ void createTemporaryListing() {
   int code = 0;
   if (directoryEntryExists(textView(state.workFileName)))
     code = removeFile(textView(state.workFileName));
-  std::string_view listing = textView(state.listingFileName);
-  int created = namesPlainFileOrNothing(listing) ? createTextOutput(state.listingFile, listing)
-                                                 : ACCESS_DENIED;
+  int created = createPlainTextOutput(state.listingFile, textView(state.listingFileName));
   if (created != 0)
     code = created;
   else

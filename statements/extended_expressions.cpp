@@ -55,9 +55,13 @@ std::size_t wordEnd(std::string_view text, std::size_t at) {
   return at;
 }
 
+ExtendedToken makeToken(TokenKind kind, char op, std::size_t start, std::size_t end) {
+  return ExtendedToken{kind, op, static_cast<uint32_t>(start), static_cast<uint32_t>(end), 0};
+}
+
 // 'c' gives the character's code; '''' is the quote itself.
 ExtendedToken characterToken(std::string_view text, std::size_t start) {
-  ExtendedToken token{TokenKind::BAD_NUMBER, 0, start, text.size(), 0};
+  ExtendedToken token = makeToken(TokenKind::BAD_NUMBER, 0, start, text.size());
   std::size_t i = start + 1;
   if (i >= text.size()) return token;
   char c = text[i];
@@ -68,14 +72,14 @@ ExtendedToken characterToken(std::string_view text, std::size_t start) {
   if (i + 1 >= text.size() || text[i + 1] != '\'') return token;
   token.kind = TokenKind::NUMBER;
   token.value = static_cast<unsigned char>(c);
-  token.end = i + 2;
+  token.end = static_cast<uint32_t>(i + 2);
   return token;
 }
 
 // $ or % and the digits after it, in the prefix's base.
 ExtendedToken prefixedToken(std::string_view text, std::size_t start, int base) {
   std::size_t end = wordEnd(text, start + 1);
-  ExtendedToken token{TokenKind::BAD_NUMBER, 0, start, end, 0};
+  ExtendedToken token = makeToken(TokenKind::BAD_NUMBER, 0, start, end);
   if (readDigits(text.substr(start + 1, end - start - 1), base, token.value))
     token.kind = TokenKind::NUMBER;
   return token;
@@ -83,7 +87,7 @@ ExtendedToken prefixedToken(std::string_view text, std::size_t start, int base) 
 
 ExtendedToken operatorToken(std::string_view text, std::size_t start) {
   char c = text[start];
-  ExtendedToken token{TokenKind::OPERATOR, c, start, start + 1, 0};
+  ExtendedToken token = makeToken(TokenKind::OPERATOR, c, start, start + 1);
   switch (c) {
     case '+':
     case '-':
@@ -98,7 +102,7 @@ ExtendedToken operatorToken(std::string_view text, std::size_t start) {
     case '<':
     case '>':
       if (start + 1 < text.size() && text[start + 1] == c) {
-        token.end = start + 2;
+        token.end = static_cast<uint32_t>(start + 2);
         return token;
       }
       break;
@@ -112,12 +116,12 @@ ExtendedToken operatorToken(std::string_view text, std::size_t start) {
 
 ExtendedToken scanToken(std::string_view text, std::size_t at, bool decimalNumbers) {
   while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
-  if (at >= text.size()) return ExtendedToken{TokenKind::END, 0, at, at, 0};
+  if (at >= text.size()) return makeToken(TokenKind::END, 0, at, at);
   char c = text[at];
   if (isNameCharacter(c)) {
     std::size_t end = wordEnd(text, at);
     std::string_view word = text.substr(at, end - at);
-    ExtendedToken token{TokenKind::NAME, 0, at, end, 0};
+    ExtendedToken token = makeToken(TokenKind::NAME, 0, at, end);
     if (isDecimalDigit(c)) {
       token.kind = readNumberWord(word, decimalNumbers, token.value) ? TokenKind::NUMBER
                                                                      : TokenKind::BAD_NUMBER;
@@ -129,10 +133,10 @@ ExtendedToken scanToken(std::string_view text, std::size_t at, bool decimalNumbe
   }
   if (c == '.' && at + 1 < text.size() && isNameCharacter(text[at + 1]) &&
       !isDecimalDigit(text[at + 1]))  // a local name
-    return ExtendedToken{TokenKind::NAME, 0, at, wordEnd(text, at + 1), 0};
+    return makeToken(TokenKind::NAME, 0, at, wordEnd(text, at + 1));
   if (c == '$') {
     if (at + 1 < text.size() && isNameCharacter(text[at + 1])) return prefixedToken(text, at, 16);
-    return ExtendedToken{TokenKind::LOCATION, 0, at, at + 1, 0};
+    return makeToken(TokenKind::LOCATION, 0, at, at + 1);
   }
   if (c == '%' && at + 1 < text.size() && isNameCharacter(text[at + 1]))
     return prefixedToken(text, at, 2);
@@ -196,7 +200,7 @@ ExtendedValue fail(Parser& p, std::string_view message, std::string_view detail)
   if (!p.failed) reportError(message, detail);
   p.failed = true;
   p.token.kind = TokenKind::END;
-  p.token.end = p.text.size();
+  p.token.end = static_cast<uint32_t>(p.text.size());
   return numberValue(0, true);
 }
 
@@ -266,8 +270,9 @@ ExtendedValue simpleExpression(Parser& p) {
       return ExtendedValue{p.context.location, true, true, 0, 0};
     case TokenKind::NAME: {
       advance(p);
-      bool low = isFunctionName(word, "LOW"), high = isFunctionName(word, "HIGH");
-      if ((low || high) && p.token.kind == TokenKind::OPERATOR && p.token.op == '(') {
+      bool call = p.token.kind == TokenKind::OPERATOR && p.token.op == '(';
+      bool high = call && isFunctionName(word, "HIGH");
+      if (call && (high || isFunctionName(word, "LOW"))) {
         advance(p);
         ExtendedValue inner = parenthesised(p);
         return numberValue((high ? inner.value >> 8 : inner.value) & 0xFF, inner.known);

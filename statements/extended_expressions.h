@@ -31,16 +31,29 @@ enum class TokenKind : uint8_t {
 struct ExtendedToken {
   TokenKind kind;
   char op;
-  std::size_t start, end;  // where it stands in the text; blanks before it skipped
+  // Where it stands in the text, blanks before it skipped. An expression is part of
+  // a line: 32 bits keep the token small enough to be handed back in registers.
+  uint32_t start, end;
   int32_t value;
 };
 
 // The token at `at` (after any blanks) of an expression's text.
 ExtendedToken scanToken(std::string_view text, std::size_t at, bool decimalNumbers);
-// Whether the character may stand in a name.
-inline bool isNameCharacter(char c) {
+// Whether the character may stand in a name: the rule, and the table made from it
+// when the program is compiled, which the scanning asks.
+constexpr bool isNameCharacterByRule(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
+struct CharacterTable {
+  bool of[256];
+};
+constexpr CharacterTable nameCharacterTable() {
+  CharacterTable table{};
+  for (int c = 0; c < 256; ++c) table.of[c] = isNameCharacterByRule(static_cast<char>(c));
+  return table;
+}
+inline constexpr CharacterTable NAME_CHARACTERS = nameCharacterTable();
+inline bool isNameCharacter(char c) { return NAME_CHARACTERS.of[static_cast<unsigned char>(c)]; }
 
 struct ExtendedValue {
   int32_t value;

@@ -79,35 +79,3 @@ void resolveWaitingConstants();
 void resolveWaitingCells();
 // Where the target of the JMP or CALL whose opcode is cell `cell` lies.
 inline int32_t longTargetOf(int cell) { return state.extended.longTarget[cell]; }
-
-// What a statement of the extended language is, decided once from its lexed fields.
-// A label is the first field when it ends in ":" or is no mnemonic nor directive; a
-// constant is NAME EQU expr (or CONST NAME expr); RADIX is a directive beside CONST,
-// ORG and INCLUDE; NAME REG Rn names a register.
-enum class ExtendedKind : uint8_t {
-  CONSTANT,
-  REGISTER,
-  ORIGIN,
-  RADIX,
-  INCLUDE,
-  DATA,
-  INSTRUCTION,
-  LABEL
-};
-
-struct ExtendedStatement {
-  ExtendedKind kind;
-  FieldText label;  // without its ":"; empty without a label
-  FieldText name;   // a constant's
-  int mnemonicField;
-  const MnemonicRecord* mnemonic;  // for DATA and INSTRUCTION
-  std::string_view operand;        // the text after the mnemonic or directive word
-  std::size_t codeEnd;             // where the comment begins, or the line's length
-  // The operand as normalizedOperand gives it: most operands are one field, which
-  // the lexer has upper-cased already; any other is normalized into the buffer.
-  std::string_view normalOperand;
-  const FieldText* wholeField;  // the field that normalOperand is, or null
-};
-
-void readExtendedStatement(const LexedLine& lexed, const LineText& line, LineText& buffer,
-                           ExtendedStatement& statement);

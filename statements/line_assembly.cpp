@@ -13,6 +13,7 @@
 #include "statements/data_statement.h"
 #include "statements/encoding.h"
 #include "statements/expressions.h"
+#include "statements/extended_reading.h"
 #include "statements/extended_statement.h"
 #include "statements/listing.h"
 #include "statements/placement.h"
@@ -206,7 +207,8 @@ void extendedInstructionLine(const ExtendedStatement& statement, LexedLine& lexe
     listInstructionLine(shown, code, false, s, true);  // it takes the next byte's location
     return;
   }
-  for (int n = statement.mnemonicField + 3; n <= FIELD_COUNT; ++n) clearText(shown.field[n]);
+  // The fields past the operand's are not listed; those past the last are empty.
+  for (int n = statement.mnemonicField + 3; n <= lexed.count; ++n) clearText(shown.field[n]);
   int mark = waitingMark();
   LineText registers;  // the operand with its register names put as their registers
   bool renamed = state.extended.registerNames != 0 &&
@@ -235,8 +237,9 @@ void extendedInstructionLine(const ExtendedStatement& statement, LexedLine& lexe
   LineText buffer;  // of the normalized operand, when it is more than one field
   ExtendedStatement statement;
   readExtendedStatement(lexed, line, buffer, statement);
-  s.comment = statement.codeEnd < s.raw.size() ? s.raw.substr(statement.codeEnd, COMMENT_LENGTH)
-                                               : std::string_view{};
+  if (statement.codeEnd != lexed.comment)  // a ";" in quotes: the comment begins later
+    s.comment = statement.codeEnd < s.raw.size() ? s.raw.substr(statement.codeEnd, COMMENT_LENGTH)
+                                                 : std::string_view{};
   const FieldList& fields = lexed.fields;
   switch (statement.kind) {
     case ExtendedKind::CONSTANT: {

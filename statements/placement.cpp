@@ -27,7 +27,8 @@ int originValue(const FieldText& written) {
 
 }  // namespace
 
-bool claimPlacedCells(int cells) {
+// Out of line, so that the short way below saves no registers.
+[[gnu::noinline]] bool claimPlacedCellsPlainly(int cells) {
   CodePlacement& placement = state.placement;
   int first = state.locationCounter + 1;
   for (int k = first; k < first + cells; ++k) {
@@ -39,6 +40,19 @@ bool claimPlacedCells(int cells) {
   for (int k = first; k < first + cells; ++k) placement.stored[k] = true;
   if (first + cells - 2 > placement.highestStored)
     placement.highestStored = static_cast<int16_t>(first + cells - 2);
+  placement.overlapReported = false;
+  return true;
+}
+
+bool claimPlacedCells(int cells) {
+  CodePlacement& placement = state.placement;
+  int location = state.locationCounter;
+  // No cell past the highest stored location holds a byte: a statement of one or two
+  // cells there, as most are, marks them and looks at none.
+  if (location <= placement.highestStored || cells < 1 || cells > 2)
+    return claimPlacedCellsPlainly(cells);
+  placement.stored[location + 1] = placement.stored[location + cells] = true;
+  placement.highestStored = static_cast<int16_t>(location + cells - 1);
   placement.overlapReported = false;
   return true;
 }

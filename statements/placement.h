@@ -8,7 +8,10 @@
 // Whether the next `cells` cells from locationCounter (all inside 000 to FFF) are
 // free; claims them when they are. A statement over a stored byte is reported, once
 // for a run of such statements, and refused.
+// A statement of one or two cells past every stored byte takes a short way; the
+// rule itself, for any statement anywhere, is claimPlacedCellsPlainly.
 bool claimPlacedCells(int cells);
+bool claimPlacedCellsPlainly(int cells);
 // After a statement was refused for lying over stored bytes: the location moves past
 // it all the same, so that the labels after it stay where they were written.
 void skipRefusedCells(int cells);

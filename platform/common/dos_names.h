@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-char lowerAscii(char c);
+inline char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 bool equalIgnoringCase(std::string_view a, std::string_view b);
 // The file's own name: the part after the last "\" or "/", or after a leading drive
 // ("C:PROG" is PROG in the drive's current folder).

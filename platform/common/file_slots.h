@@ -22,8 +22,10 @@ struct Slot {
   std::size_t position;  // next byte to read
   std::size_t filled;    // bytes held in the buffer
   bool ended;            // every line read: the physical end or a Ctrl-Z reached
-  bool lastBuffer;       // the buffer ends at a Ctrl-Z, left out of `filled`
-  bool failed;           // a flush failed: the output is lost
+  // No refill follows: the buffer ends at a Ctrl-Z, left out of `filled`, or holds the
+  // whole input (findLinesHolding).
+  bool lastBuffer;
+  bool failed;  // a flush failed: the output is lost
   // Writes may wait in the buffer: false once the output failed, or once another
   // open output is the same file, so that each write reaches it at once.
   bool buffering;

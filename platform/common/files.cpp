@@ -238,11 +238,7 @@ void searchWholeLines(LineSearch& s, const unsigned char* bytes, std::size_t fro
     unsigned bits = 0;
     std::size_t block = at;
     // Sixty-four bytes a step while no letter is found, then the block that holds one.
-    while (block + 64 <= to && (letterBits(loadBlock(bytes + block), key) |
-                                letterBits(loadBlock(bytes + block + 16), key) |
-                                letterBits(loadBlock(bytes + block + 32), key) |
-                                letterBits(loadBlock(bytes + block + 48), key)) == 0)
-      block += 64;
+    while (block + 64 <= to && !holdsLetterIn64(bytes + block, key)) block += 64;
     for (; block + 16 <= to; block += 16)
       if ((bits = letterBits(loadBlock(bytes + block), key)) != 0) break;
     std::size_t hit = to;
@@ -287,6 +283,28 @@ void searchBuffer(LineSearch& s, const unsigned char* bytes, std::size_t count) 
   s.head.assign(reinterpret_cast<const char*>(bytes) + last, std::min(count - last, s.capacity));
 }
 
+// Reads the input's next bytes into its buffer until the buffer is full, a read gives
+// nothing (the physical end) or a Ctrl-Z comes, which ends the data where it stands.
+// `last` when the input holds no more.
+int fillForSearch(const Slot& slot, unsigned char* buffer, std::size_t& count, bool& last) {
+  count = 0;
+  last = false;
+  while (count < BUFFER_SIZE) {
+    std::size_t got = 0;
+    int code = hostRead(slot.handle, buffer + count, BUFFER_SIZE - count, got);
+    if (code != 0) return code;
+    const void* z = std::memchr(buffer + count, CTRL_Z, got);
+    if (got == 0 || z != nullptr) {
+      if (z != nullptr)
+        count = static_cast<std::size_t>(static_cast<const unsigned char*>(z) - buffer);
+      last = true;
+      return 0;
+    }
+    count += got;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int findLinesHolding(TextInputFile& file, std::string_view word, std::size_t capacity,
@@ -295,17 +313,26 @@ int findLinesHolding(TextInputFile& file, std::string_view word, std::size_t cap
   if (slot == nullptr) return INVALID_HANDLE;
   LineSearch search{word, rarestLetter(word), capacity, take, context, {}};
   unsigned char* buffer = buffers[file.slot];
+  bool first = true;
+  std::size_t count = 0;
   for (;;) {
-    std::size_t got = 0;
-    int code = hostRead(slot->handle, buffer, BUFFER_SIZE, got);
+    bool last = false;
+    int code = fillForSearch(*slot, buffer, count, last);
     if (code != 0) return code;
-    const void* z = std::memchr(buffer, CTRL_Z, got);
-    if (z != nullptr) got = static_cast<std::size_t>(static_cast<const unsigned char*>(z) - buffer);
-    if (got > 0) searchBuffer(search, buffer, got);
-    if (got == 0 || z != nullptr) break;
+    if (count > 0) searchBuffer(search, buffer, count);
+    if (last) break;
+    first = false;
   }
   takeHeadIfItHolds(search);
-  return rewindTextInput(file);
+  if (!first) return rewindTextInput(file);
+  // The whole input lies in its buffer, as a refill would have left it: the reading
+  // starts there and reads nothing again.
+  slot->position = 0;
+  slot->filled = count;
+  slot->ended = false;
+  slot->lastBuffer = true;
+  showWindow(file.slot);
+  return 0;
 }
 
 int closeTextInput(TextInputFile& file) { return closeSlot(file.slot, SlotKind::TEXT_INPUT); }
@@ -332,14 +359,16 @@ bool writeThroughOutputsOf(const FileIdentity& identity) {
   return any;
 }
 
-int createOutput(int32_t& handle, std::string_view name, SlotKind kind) {
+int createOutput(int32_t& handle, std::string_view name, SlotKind kind, bool plainOnly = false) {
   handle = 0;
   std::string path;
   int code = pathUnlessProtected(name, path);
   if (code != 0) return code;
+  FileIdentity identity{};
+  if (plainOnly && hostEntryExists(path) && !hostPlainFileIdentity(path.c_str(), identity))
+    return ACCESS_DENIED;
   int index = freeSlot();
   if (index == 0) return TOO_MANY_OPEN_FILES;
-  FileIdentity identity{};
   bool existed = hostIdentity(path, identity);
   bool shared = existed && writeThroughOutputsOf(identity);
   HostHandle created = 0;
@@ -389,6 +418,10 @@ void removeRecordedOutput(OutputRecord& record) {
 
 int createTextOutput(TextOutputFile& file, std::string_view name) {
   return createOutput(file.slot, name, SlotKind::TEXT_OUTPUT);
+}
+
+int createPlainTextOutput(TextOutputFile& file, std::string_view name) {
+  return createOutput(file.slot, name, SlotKind::TEXT_OUTPUT, true);
 }
 
 int createBinaryOutput(BinaryOutputFile& file, std::string_view name) {
@@ -605,12 +638,6 @@ bool namesReachOneFile(std::string_view a, std::string_view b) {
   FileIdentity first, second;
   return hostIdentity(hostPath(a), first) && hostIdentity(hostPath(b), second) &&
          sameFile(first, second);
-}
-
-bool namesPlainFileOrNothing(std::string_view name) {
-  std::string path = hostPath(name);
-  FileIdentity identity;
-  return !hostEntryExists(path) || hostPlainFileIdentity(path.c_str(), identity);
 }
 
 bool reachesFileWithBytes(std::string_view name) {

@@ -13,8 +13,9 @@ std::vector<FileIdentity> protectedFiles;
 std::vector<std::string> protectedNames;
 
 bool hasProtectedName(std::string_view name) {
+  std::string_view own = lastComponent(name);
   for (const std::string& protectedName : protectedNames)
-    if (equalIgnoringCase(lastComponent(name), protectedName)) return true;
+    if (equalIgnoringCase(own, protectedName)) return true;
   return false;
 }
 

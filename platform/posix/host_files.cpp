@@ -28,18 +28,29 @@ std::string mapName(std::string_view name) {
   return mapped;
 }
 
+// Calls `take` with the name of every entry of `folder` but "." and "..".
+template <typename Take>
+bool forEachEntry(const std::string& folder, Take take) {
+  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return false;
+  while (dirent* entry = readdir(dir)) {
+    std::string_view name(entry->d_name);
+    if (name != "." && name != "..") take(name);
+  }
+  closedir(dir);
+  return true;
+}
+
 // The entry of `folder` that matches `component` case-insensitively, the first in
 // byte order; false when there is none.
 bool findEntryIgnoringCase(const std::string& folder, std::string_view component,
                            std::string& found) {
-  std::vector<std::string> names;
-  hostListFolder(folder, names);
   bool any = false;
-  for (const std::string& name : names) {
-    if (!equalIgnoringCase(name, component)) continue;
-    if (!any || name < found) found = name;
+  forEachEntry(folder, [&](std::string_view name) {
+    if (!equalIgnoringCase(name, component) || (any && name >= found)) return;
+    found.assign(name);
     any = true;
-  }
+  });
   return any;
 }
 
@@ -59,17 +70,18 @@ std::string resolveMapped(const std::string& mapped) {
     if (slash == std::string::npos) slash = mapped.size();
     std::string_view component(mapped.data() + start, slash - start);
     if (!component.empty()) {
-      std::string candidate = resolved;
-      candidate.append(component);
+      std::size_t folder = resolved.size();  // the part resolved so far, then the component
+      resolved.append(component);
       struct stat info;
-      if (pathExists && lstat(candidate.c_str(), &info) != 0) {
+      if (pathExists && lstat(resolved.c_str(), &info) != 0) {
+        resolved.resize(folder);
         if (errno == ENOENT && findEntryIgnoringCase(resolved, component, match)) {
-          candidate.assign(resolved).append(match);
+          resolved.append(match);
         } else {
+          resolved.append(component);
           pathExists = false;
         }
       }
-      resolved = std::move(candidate);
     }
     if (slash < mapped.size() && (resolved.empty() || resolved.back() != '/')) resolved += '/';
     start = slash + 1;
@@ -234,12 +246,5 @@ bool hostEntryExists(const std::string& path) {
 }
 
 bool hostListFolder(const std::string& folder, std::vector<std::string>& names) {
-  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-  if (dir == nullptr) return false;
-  while (dirent* entry = readdir(dir)) {
-    std::string_view name(entry->d_name);
-    if (name != "." && name != "..") names.emplace_back(name);
-  }
-  closedir(dir);
-  return true;
+  return forEachEntry(folder, [&](std::string_view name) { names.emplace_back(name); });
 }

@@ -48,8 +48,9 @@ TEST_F(PlatformFiles, SplitsLinesAtEveryKindOfLineEnd) {
 
 // The search for the lines that hold a word gives the lines that reading every line
 // and looking in each for the word gives, whatever the word's case, wherever the line
-// lies against the read buffer's end, and however long it is; the file is then read
-// from its start again.
+// lies against the read buffer's end, and however long it is; the reading then gives
+// every line from the start again, whether the file fitted the buffer (and is not read
+// twice) or not.
 TEST_F(PlatformFiles, FindingTheLinesThatHoldAWordGivesWhatReadingEveryLineGives) {
   auto holds = [](std::string line) {
     for (char& c : line) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -75,16 +76,15 @@ TEST_F(PlatformFiles, FindingTheLinesThatHoldAWordGivesWhatReadingEveryLineGives
       writeFile("in.txt", shifted);
       TextInputFile file{};
       ASSERT_EQ(openTextInput(file, "in.txt"), 0);
-      Lines expected;
+      Lines expected, all;
       char line[255];
       std::size_t length = 0;
       bool atEnd = false;
-      std::string first;
       for (;;) {
         ASSERT_EQ(readTextLinePlainly(file, line, sizeof line, length, atEnd), 0);
         if (atEnd) break;
-        if (first.empty()) first.assign(line, length);
-        if (holds(std::string(line, length))) expected.emplace_back(line, length);
+        all.emplace_back(line, length);
+        if (holds(all.back())) expected.push_back(all.back());
       }
       ASSERT_EQ(rewindTextInput(file), 0);
       Lines found;
@@ -93,8 +93,13 @@ TEST_F(PlatformFiles, FindingTheLinesThatHoldAWordGivesWhatReadingEveryLineGives
       };
       ASSERT_EQ(findLinesHolding(file, "INCLUDE", 255, take, &found), 0);
       ASSERT_TRUE(found == expected) << "case " << &bytes - cases << ", shift " << shift;
-      ASSERT_EQ(readTextLinePlainly(file, line, sizeof line, length, atEnd), 0);
-      EXPECT_EQ(std::string(line, length), first);  // from the start again
+      Lines again;
+      for (;;) {
+        ASSERT_EQ(readTextLine(file, line, sizeof line, length, atEnd), 0);
+        if (atEnd) break;
+        again.emplace_back(line, length);
+      }
+      ASSERT_TRUE(again == all) << "case " << &bytes - cases << ", shift " << shift;
       EXPECT_EQ(closeTextInput(file), 0);
     }
   }

@@ -1,9 +1,11 @@
 #include "statements/extended_statement.h"
 
+#include <random>
 #include <string>
 
 #include "instrset/instruction_set.h"
 #include "statements/extended_symbols.h"
+#include "statements/placement.h"
 #include "base/text_helpers.h"
 #include "tests/support/state_fixture.h"
 
@@ -204,6 +206,41 @@ TEST_F(ExtendedStatements, ConstantsRadixAndDataItems) {
   EXPECT_EQ("^%", textView(cell));  // the fifth entry
   EXPECT_EQ("LATER", std::string(state.extended.waitingText, state.extended.waiting[1].textLength));
   EXPECT_EQ("Value does not fit a byte >>> 300    Line 1\n", capturedScreen);
+}
+
+// Claiming cells takes a short way for a statement of one or two cells past every
+// stored byte: the same claims, from places that ORG moves back over stored code and
+// on past it, leave the same cells, flags and reports by either way.
+TEST_F(ExtendedStatements, ClaimingCellsTheShortWayKeepsTheRule) {
+  auto run = [](bool (*claim)(int), unsigned seed) {
+    resetCodePlacement(state.placement);
+    state.locationCounter = 0;
+    capturedScreen.clear();
+    std::mt19937 random(seed);
+    std::string outcome;
+    for (int step = 0; step < 300; ++step) {
+      if (random() % 6 == 0 || state.locationCounter > 120)  // an ORG
+        state.locationCounter = static_cast<int16_t>(random() % 100);
+      int cells = static_cast<int>(random() % 5);
+      bool claimed = claim(cells);
+      outcome += claimed ? 'y' : 'n';
+      if (claimed) {
+        state.locationCounter = static_cast<int16_t>(state.locationCounter + cells);
+      } else {
+        skipRefusedCells(cells);
+      }
+    }
+    const CodePlacement& placement = state.placement;
+    for (int k = 0; k <= 140; ++k) outcome += placement.stored[k] ? '1' : '0';
+    outcome += std::to_string(placement.highestStored) + (placement.overlapReported ? "r" : "-") +
+               (placement.overlapPending ? "p" : "-") + "\n" + capturedScreen;
+    return outcome;
+  };
+  for (unsigned seed = 1; seed <= 20; ++seed) {
+    SCOPED_TRACE(seed);
+    std::string shortWay = run(claimPlacedCells, seed);
+    EXPECT_EQ(run(claimPlacedCellsPlainly, seed), shortWay);
+  }
 }
 
 }  // namespace
