@@ -71,8 +71,10 @@ void putStoredCellSection(ListingBlock& block) {
 }
 
 // Quirk: the position is the entry's raw value, so a constant shows as its negated
-// value and an undefined label as -999.
-void putSymbolLine(ListingBlock& block, const FieldText& name, long value) {
+// value and an undefined label as -999. Built into each loop that lists the names: a
+// call for every name costs more than its line.
+[[gnu::always_inline]] inline void putSymbolLine(ListingBlock& block, const FieldText& name,
+                                                 long value) {
   char* p = putText(makeRoomForLine(block), "Label: ");
   p = putText(p, textView(name));
   p = putText(p, "  Position:");

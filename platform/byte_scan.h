@@ -98,25 +98,6 @@ inline unsigned equalBits(Block16 block, char c) {
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(c))));
 }
 
-// Bit i set where byte i of the block is the letter `lower` (a to z) in either case.
-inline unsigned letterBits(Block16 block, char lower) {
-  __m128i folded = _mm_or_si128(block, _mm_set1_epi8(0x20));
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(folded, _mm_set1_epi8(lower))));
-}
-
-// True when one of the 64 bytes from `p` is the letter `lower` in either case: the
-// four blocks' compares are joined before their bits are taken.
-inline bool holdsLetterIn64(const void* p, char lower) {
-  const __m128i fold = _mm_set1_epi8(0x20);
-  const __m128i key = _mm_set1_epi8(lower);
-  const unsigned char* bytes = static_cast<const unsigned char*>(p);
-  __m128i a = _mm_cmpeq_epi8(_mm_or_si128(loadBlock(bytes), fold), key);
-  __m128i b = _mm_cmpeq_epi8(_mm_or_si128(loadBlock(bytes + 16), fold), key);
-  __m128i c = _mm_cmpeq_epi8(_mm_or_si128(loadBlock(bytes + 32), fold), key);
-  __m128i d = _mm_cmpeq_epi8(_mm_or_si128(loadBlock(bytes + 48), fold), key);
-  return _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) != 0;
-}
-
 // The letters a to z as capitals; the signed compares leave bytes above 127 alone.
 inline Block16 capitalLetters(Block16 block) {
   __m128i fromA = _mm_cmpgt_epi8(block, _mm_set1_epi8('a' - 1));
@@ -143,19 +124,5 @@ inline unsigned equalBits(Block16 block, char c) {
 
 inline Block16 capitalLetters(Block16 block) {
   return Block16{capitalLetters(block.low), capitalLetters(block.high)};
-}
-
-inline unsigned letterBits(Block16 block, char lower) {
-  return equalByteBits(block.low | everyByte(0x20), lower) |
-         equalByteBits(block.high | everyByte(0x20), lower) << 8;
-}
-
-// A word has a false mark only where it has a true one too, so the eight words' marks
-// together tell exactly whether any byte is the letter.
-inline bool holdsLetterIn64(const void* p, char lower) {
-  const unsigned char* bytes = static_cast<const unsigned char*>(p);
-  uint64_t marks = 0;
-  for (int i = 0; i < 64; i += 8) marks |= byteMarks(loadWord(bytes + i) | everyByte(0x20), lower);
-  return marks != 0;
 }
 #endif

@@ -52,9 +52,9 @@ int rewindTextInput(TextInputFile& file);
 // Calls `take` with each line of the input whose first `capacity` characters hold
 // `word` (letters only, in any case), as readTextLinePlainly would give the
 // line; the reading then starts from the file's start again, and an input that fits
-// its buffer is not read twice. The rule is that: the call looks
-// at the bytes sixteen at a time for the word's rarest letter, and cuts out only a
-// line that holds the word (a test holds it to the rule).
+// its buffer is not read twice. The rule is that: the call has the library's byte
+// search find the word's rarest letter, in each case, and cuts out only a line that
+// holds the word (a test holds it to the rule).
 int findLinesHolding(TextInputFile& file, std::string_view word, std::size_t capacity,
                      void (*take)(std::string_view line, void* context), void* context);
 // Closing a handle that is not open does nothing and gives 0.

@@ -2,13 +2,6 @@
 
 #include <cstddef>
 
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-  return true;
-}
-
 std::string_view lastComponent(std::string_view name) {
   for (std::size_t i = name.size(); i > 0; --i)
     if (name[i - 1] == '/' || name[i - 1] == '\\') return name.substr(i);

@@ -4,7 +4,6 @@
 #include "platform/files.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -230,24 +229,28 @@ struct LineSearch {
   std::string head;  // the kept part of a line that the last buffer ended inside
 };
 
-// The lines that begin and end inside bytes[from, to), `to` being a line break.
+// Where the next byte `c` of bytes[at, to) stands, or `to` (also when `at` is past it).
+std::size_t nextByte(const unsigned char* bytes, std::size_t at, std::size_t to, char c) {
+  if (at >= to) return to;
+  const void* found = std::memchr(bytes + at, static_cast<unsigned char>(c), to - at);
+  return found == nullptr
+             ? to
+             : static_cast<std::size_t>(static_cast<const unsigned char*>(found) - bytes);
+}
+
+// The lines that begin and end inside bytes[from, to), `to` being a line break. The
+// word's rarest letter is looked for in either case by the library's byte search, each
+// case on its own, from where the last search of that case stopped.
 void searchWholeLines(LineSearch& s, const unsigned char* bytes, std::size_t from, std::size_t to) {
-  const char key = lowerAscii(s.word[s.key]);
+  const char lower = lowerAscii(s.word[s.key]);
+  const char upper = static_cast<char>(lower - 'a' + 'A');
+  std::size_t nextLower = nextByte(bytes, from, to, lower);
+  std::size_t nextUpper = nextByte(bytes, from, to, upper);
   std::size_t at = from;
-  while (at < to) {
-    unsigned bits = 0;
-    std::size_t block = at;
-    // Sixty-four bytes a step while no letter is found, then the block that holds one.
-    while (block + 64 <= to && !holdsLetterIn64(bytes + block, key)) block += 64;
-    for (; block + 16 <= to; block += 16)
-      if ((bits = letterBits(loadBlock(bytes + block), key)) != 0) break;
-    std::size_t hit = to;
-    if (bits != 0) {
-      hit = block + static_cast<std::size_t>(std::countr_zero(bits));
-    } else {
-      for (hit = block; hit < to && lowerAscii(static_cast<char>(bytes[hit])) != key; ++hit) {
-      }
-    }
+  for (;;) {
+    if (nextLower < at) nextLower = nextByte(bytes, at, to, lower);
+    if (nextUpper < at) nextUpper = nextByte(bytes, at, to, upper);
+    std::size_t hit = std::min(nextLower, nextUpper);
     if (hit >= to) return;
     at = hit + 1;
     if (hit < from + s.key || hit - s.key + s.word.size() > to) continue;
