@@ -38,7 +38,8 @@ int originValue(const FieldText& written) {
     return false;
   }
   for (int k = first; k < first + cells; ++k) placement.stored[k] = true;
-  if (first + cells - 2 > placement.highestStored)
+  // A statement of no bytes (DB "") stores nothing, so the image does not grow for it.
+  if (cells > 0 && first + cells - 2 > placement.highestStored)
     placement.highestStored = static_cast<int16_t>(first + cells - 2);
   placement.overlapReported = false;
   return true;
