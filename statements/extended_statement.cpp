@@ -1,5 +1,7 @@
 #include "statements/extended_statement.h"
 
+#include <bit>
+
 #include "base/diagnostics.h"
 #include "base/text_helpers.h"
 #include "instrset/field_splitter.h"
@@ -34,13 +36,15 @@ std::size_t pastQuote(std::string_view text, std::size_t at) {
   return text.size();
 }
 
-// The place of the first "#" in a field without quotes, or -1.
+// The place of the first "#" in a field without quotes, or -1. The field's 30 bytes
+// are looked at as two blocks, bytes 0 to 15 and 14 to 29, and those past its length
+// are dropped from what they find.
 int hashInField(const FieldText& field) {
-  for (int k = 0; 8 * k < field.length; ++k) {
-    uint64_t found = byteMarks(fieldWord(field, k), '#');  // the zeros past the end are no "#"
-    if (found != 0) return 8 * k + firstMarkedByte(found);
-  }
-  return -1;
+  static_assert(FIELD_LENGTH == 30, "two blocks of sixteen hold a field");
+  unsigned found =
+      equalBits(loadBlock(field.bytes), '#') | equalBits(loadBlock(field.bytes + 14), '#') << 14;
+  found &= (1u << field.length) - 1;
+  return found == 0 ? -1 : std::countr_zero(found);
 }
 
 // The first "#" outside quotes, or npos.

@@ -38,7 +38,8 @@ int originValue(const FieldText& written) {
     return false;
   }
   for (int k = first; k < first + cells; ++k) placement.stored[k] = true;
-  if (first + cells - 2 > placement.highestStored)
+  // A statement of no bytes (DB "") stores nothing, so the image does not grow for it.
+  if (cells > 0 && first + cells - 2 > placement.highestStored)
     placement.highestStored = static_cast<int16_t>(first + cells - 2);
   placement.overlapReported = false;
   return true;
@@ -74,26 +75,6 @@ void placeOrigin(const FieldText& written) {
     reportAtLocation("ORG onto a stored byte at ", value);
     placement.overlapReported = true;
   }
-}
-
-void notePlacedInstruction(const FieldText& mnemonicField, const FieldText& operandField,
-                           int cell) {
-  // The words are told by their first eight bytes: this runs for every statement.
-  const FieldText& mnemonic = mnemonicField;
-  const FieldText& operand = operandField;
-  CodePlacement& placement = state.placement;
-  bool jump = fieldIsWord(mnemonic, "JMP");
-  if (jump || fieldIsWord(mnemonic, "CALL")) {
-    placement.role[cell] =
-        static_cast<uint8_t>((jump ? JUMP_CELL : CALL_CELL) | placement.selectedBank);
-  } else if (fieldIsWord(mnemonic, "SEL") &&
-             (fieldIsWord(operand, "MB0") || fieldIsWord(operand, "MB1"))) {
-    placement.selectedBank = fieldIsWord(operand, "MB0") ? SELECTED_MB0 : SELECTED_MB1;
-  }
-  // A routine ends where control cannot run on.
-  if (jump || fieldIsWord(mnemonic, "RET") || fieldIsWord(mnemonic, "RETR") ||
-      fieldIsWord(mnemonic, "JMPP"))
-    placement.selectedBank = 0;
 }
 
 int placedImageSize() {

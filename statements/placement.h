@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/assembler_state.h"
+#include "base/text_helpers.h"
 
 // Whether the next `cells` cells from locationCounter (all inside 000 to FFF) are
 // free; claims them when they are. A statement over a stored byte is reported, once
@@ -21,6 +22,23 @@ void placeOrigin(const FieldText& written);
 // After an instruction's cells were stored from `cell` on: what its opcode is to the
 // second phase (JMP, CALL and the SEL MB before them), and the routine's selection.
 // The mnemonic and the operand field as the statement reads them, upper-cased.
-void notePlacedInstruction(const FieldText& mnemonicField, const FieldText& operandField, int cell);
+// Inline, and the words told by their first eight bytes: this runs for every
+// statement.
+inline void notePlacedInstruction(const FieldText& mnemonic, const FieldText& operand, int cell) {
+  CodePlacement& placement = state.placement;
+  bool jump = fieldIsWord(mnemonic, "JMP");
+  if (jump || fieldIsWord(mnemonic, "CALL")) {
+    placement.role[cell] =
+        static_cast<uint8_t>((jump ? JUMP_CELL : CALL_CELL) | placement.selectedBank);
+  } else if (fieldIsWord(mnemonic, "SEL") &&
+             (fieldIsWord(operand, "MB0") || fieldIsWord(operand, "MB1"))) {
+    placement.selectedBank = fieldIsWord(operand, "MB0") ? SELECTED_MB0 : SELECTED_MB1;
+  }
+  // A routine ends where control cannot run on.
+  if (jump || fieldIsWord(mnemonic, "RET") || fieldIsWord(mnemonic, "RETR") ||
+      fieldIsWord(mnemonic, "JMPP"))
+    placement.selectedBank = 0;
+}
+
 // The smallest of 1, 2 or 4 KB that holds every stored byte.
 int placedImageSize();

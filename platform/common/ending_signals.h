@@ -13,6 +13,16 @@
 // first. Signals that the process was started with ignored stay ignored.
 void catchEndingSignals(void (*restoreConsole)() = nullptr);
 
+// POSIX hosts (Windows has no stop signal): at a stop (Ctrl-Z, SIGTSTP) the console's
+// restore gives the terminal back its mode and colours, and at SIGCONT its resume
+// takes them again. Both are async-signal-safe. Put in place once; a SIGTSTP ignored
+// from the start stays ignored.
+void catchStopSignals(void (*restoreConsole)(), void (*resumeConsole)());
+
+// At the start of the process: a write past the file-size limit fails as on a full
+// disk, instead of ending the process (SIGXFSZ on a POSIX host; nothing on Windows).
+void failWritesPastFileSizeLimit();
+
 // Before the create of an output at `path` that will be a plain file (one that is,
 // or a name not yet taken), holds the ending signals, so that no signal comes between
 // the output's start and its mark (on Windows the handler's thread waits); true when

@@ -3,6 +3,7 @@
 // the host's (platform/<host>/process.cpp).
 #include <cstdlib>
 
+#include "platform/common/ending_signals.h"
 #include "platform/console.h"
 #include "platform/process.h"
 
@@ -19,6 +20,7 @@ ExitHandler lastHandlerRun = nullptr;
 void setProcessArguments(int argc, char** argv) {
   argumentCount = argc;
   arguments = argv;
+  failWritesPastFileSizeLimit();
 }
 
 int parameterCount() { return argumentCount > 1 ? argumentCount - 1 : 0; }

@@ -22,6 +22,7 @@ int screenIsTerminal = -1;
 bool keyboardIsTerminal = false;
 bool terminalModeSaved = false;
 struct termios savedMode;
+struct termios rawMode;
 
 bool keyPending = false;
 unsigned char pendingKey = 0;
@@ -48,24 +49,36 @@ void restoreTerminal() {
   if (terminalModeSaved) tcsetattr(STDIN_FILENO, TCSANOW, &savedMode);
 }
 
-// Before a signal ends the process, the terminal gets its mode and colours back
-// (async-signal-safe calls only: tcsetattr and write).
+// Before a signal ends or stops the process, the terminal gets its mode and colours
+// back (async-signal-safe calls only: tcsetattr and write).
 void restoreAtSignal() {
   restoreTerminal();
   if (coloursSet) hostScreenWrite(COLOURS_RESET, sizeof COLOURS_RESET - 1);
 }
 
+bool inForeground(int terminal) { return tcgetpgrp(terminal) == getpgrp(); }
+
+// When the process goes on after a stop, its mode and colours again; in the
+// background it leaves the terminal to the shell, and takes it when brought to the
+// foreground, which continues it once more.
+void resumeAtContinue() {
+  if (terminalModeSaved && inForeground(STDIN_FILENO)) tcsetattr(STDIN_FILENO, TCSANOW, &rawMode);
+  if (coloursSet && inForeground(STDOUT_FILENO))
+    hostScreenWrite(GREY_ON_BLACK, sizeof GREY_ON_BLACK - 1);
+}
+
 void enterRawMode() {
   if (tcgetattr(STDIN_FILENO, &savedMode) != 0) return;
+  rawMode = savedMode;  // whole before a SIGCONT may use it
+  rawMode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  rawMode.c_iflag &= ~static_cast<tcflag_t>(ICRNL);  // Enter reads as 13
+  rawMode.c_cc[VMIN] = 0;
+  rawMode.c_cc[VTIME] = 0;
   terminalModeSaved = true;
   std::atexit(restoreTerminal);
   catchEndingSignals(restoreAtSignal);
-  struct termios raw = savedMode;
-  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-  raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL);  // Enter reads as 13
-  raw.c_cc[VMIN] = 0;
-  raw.c_cc[VTIME] = 0;
-  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  catchStopSignals(restoreAtSignal, resumeAtContinue);
+  tcsetattr(STDIN_FILENO, TCSANOW, &rawMode);
 }
 
 }  // namespace
@@ -121,6 +134,7 @@ void setUpConsole() {
     coloursSet = true;
     std::atexit(resetColoursAtExit);
     catchEndingSignals(restoreAtSignal);
+    catchStopSignals(restoreAtSignal, resumeAtContinue);
   }
   keyboardIsTerminal = isatty(STDIN_FILENO) == 1;
   keyboardAttached = keyboardIsTerminal;

@@ -61,6 +61,8 @@ void catchEndingSignals(void (*restoreConsole)()) {
   SetConsoleCtrlHandler(endByControlEvent, TRUE);
 }
 
+void failWritesPastFileSizeLimit() {}  // Windows has no file-size signal
+
 void holdEndingSignals() { AcquireSRWLockExclusive(&outputsLock); }
 
 void releaseEndingSignals() { ReleaseSRWLockExclusive(&outputsLock); }

@@ -66,8 +66,10 @@ def make_folder():
         f.write(b"NOP 00\r\n")
     with open(os.path.join(folder, "BAD.ASM"), "wb") as f:
         f.write(b"NOP X\r\n")
-    with open(os.path.join(folder, "LONG.ASM"), "wb") as f:
-        f.write(b"NOP X\r\n" + b"; a comment line\r\n" * 2_000_000)
+    # A label listing that no reader opens: the run waits at its create, at the end,
+    # so that a signal sent once the first report shows comes while the run is alive,
+    # however loaded the machine (a long source alone may end first).
+    os.mkfifo(os.path.join(folder, "WAITS.LAB"))
     if os.geteuid() == 0:
         # A device that takes no byte (the kernel's full device, 1 7), made in the
         # test's own folder: no test names a real /dev entry as an output.
@@ -80,7 +82,7 @@ RUNS = [
     ("usage", [], 0, None),
     ("error gate", ["bad"], 1, None),
     ("failed write", ["bad", "-e", "full.dev"], 101, None),
-    ("signal", ["long"], -signal.SIGINT, b"Line 1"),
+    ("signal", ["bad", "-l", "WAITS.LAB"], -signal.SIGINT, b"Line 1"),
 ]
 
 

@@ -5,6 +5,7 @@ set-up (an unprivileged user, a full disk): each case states its outcome.
 usage: bad_input_test.py TAVIR
 """
 
+import itertools
 import os
 import pwd
 import random
@@ -45,7 +46,8 @@ class Run:
             return f.read()
 
 
-def assemble(folder, files, args, user=None, modes=None, file_size_limit=None):
+def assemble(folder, files, args, user=None, modes=None, file_size_limit=None,
+             at_limit=signal.SIG_DFL):
     """Writes `files` into `folder`, runs the program there and checks that it did
     not crash, hang or report on standard error, nor change an input."""
     for name, data in files.items():
@@ -67,7 +69,7 @@ def assemble(folder, files, args, user=None, modes=None, file_size_limit=None):
         done = subprocess.run(command, cwd=folder, env={"PATH": "/usr/bin:/bin"},
                               stdin=subprocess.DEVNULL, capture_output=True, timeout=TIMEOUT,
                               preexec_fn=None if file_size_limit is None
-                              else lambda: limit_file_size(file_size_limit))
+                              else lambda: limit_file_size(file_size_limit, at_limit))
     except subprocess.TimeoutExpired:
         raise AssertionError(f"{args}: no end within {TIMEOUT} s")
     run = Run(folder, done)
@@ -80,10 +82,11 @@ def assemble(folder, files, args, user=None, modes=None, file_size_limit=None):
     return run
 
 
-def limit_file_size(size):
-    """In the child: no file grows past `size` bytes (a write past it fails, as on a
-    full disk, instead of raising SIGXFSZ)."""
-    signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+def limit_file_size(size, at_limit):
+    """In the child: no file grows past `size` bytes. With SIGXFSZ at its usual action,
+    as a shell leaves it, the program itself must take a write past the limit for a
+    full disk's, and not be killed; ignored, the write fails as on a full disk."""
+    signal.signal(signal.SIGXFSZ, at_limit)
     resource.setrlimit(resource.RLIMIT_FSIZE, (size, size))
 
 
@@ -402,13 +405,14 @@ FILLED_DISKS = [
 
 @case
 def filled_disk_leaves_no_partial_output(folder):
-    for what, args, code_bytes, limit, left in FILLED_DISKS:
-        work = os.path.join(folder, what.replace(" ", "-"))
+    for (what, args, code_bytes, limit, left), at_limit in itertools.product(
+            FILLED_DISKS, (signal.SIG_DFL, signal.SIG_IGN)):
+        work = os.path.join(folder, what.replace(" ", "-") + str(int(at_limit)))
         os.mkdir(work)
         source = {"PROG.ASM": lines(*[" NOP"] * code_bytes)}
-        run = assemble(work, source, args, file_size_limit=limit)
+        run = assemble(work, source, args, file_size_limit=limit, at_limit=at_limit)
         assert run.status == 101 and run.screen[-1] == DISK_FULL, \
-            f"{what}: status {run.status}, {run.screen[-2:]}"
+            f"{what}, SIGXFSZ {at_limit!r}: status {run.status}, {run.screen[-2:]}"
         names = sorted(set(os.listdir(work)) - set(source))
         assert names == left, f"{what}: files left {names}, wanted {left}"
 

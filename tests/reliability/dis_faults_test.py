@@ -71,17 +71,22 @@ def every_operation_failed(work):
     print(f"tavir-dis: each of {len(ops)} operations failed in turn, {writes} writes of the source")
 
 
-def limit_file_size(size):
-    signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+def limit_file_size(size, at_limit):
+    """In the child: no file grows past `size` bytes. With SIGXFSZ at its usual action,
+    as a shell leaves it, the write past the limit must fail as on a full disk, as it
+    does with the signal ignored."""
+    signal.signal(signal.SIGXFSZ, at_limit)
     resource.setrlimit(resource.RLIMIT_FSIZE, (size, size))
 
 
 def filled_disk(work):
-    folder = os.path.join(work, "filled")
-    os.mkdir(folder)
-    prepare(folder, INPUTS, {})
-    done = run(DIS, folder, {}, preexec_fn=lambda: limit_file_size(4096))
-    check_failed_run("filled disk", folder, done, *OUTCOMES["OUT.ASM"])
+    for at_limit in (signal.SIG_DFL, signal.SIG_IGN):
+        folder = os.path.join(work, f"filled{int(at_limit)}")
+        os.mkdir(folder)
+        prepare(folder, INPUTS, {})
+        done = run(DIS, folder, {}, preexec_fn=lambda: limit_file_size(4096, at_limit))
+        check_failed_run(f"filled disk, SIGXFSZ {at_limit!r}", folder, done,
+                         *OUTCOMES["OUT.ASM"])
     print("tavir-dis: a filled disk leaves no source cut short")
 
 

@@ -7,10 +7,11 @@ operation): the process must end by that signal, leave every input as it was, ke
 each output that was whole (closed) before it, and remove the temporary listing,
 the error listing while it is open, and every output still being written. Then the
 real program, paused at the abort prompt on a terminal, gets Ctrl-C, SIGTERM and
-SIGHUP, and must also give the terminal its mode back; a run held at the open of a
-FIFO named as an output still ends at a signal, and the FIFO stays; and signals sent
-at random moments of a long run leave only outputs byte for byte as a whole run
-writes them.
+SIGHUP, and must also give the terminal its mode back; Ctrl-Z stops it with the
+terminal's mode given back, until it goes on in the foreground in its raw mode again;
+a run held at the open of a FIFO named as an output still ends at a signal, and the
+FIFO stays; and signals sent at random moments of a long run leave only outputs byte
+for byte as a whole run writes them.
 
 usage: signals_test.py TAVIR TAVIR_FAULTY TAVIR_DIS_FAULTY
 """
@@ -191,6 +192,147 @@ def signal_at_the_prompt(how, number):
         shutil.rmtree(folder)
 
 
+# A shell's job control, as little as it takes: the run in a process group of its own
+# in the foreground of the terminal (so that Ctrl-Z stops it); at its stop the shell
+# takes the terminal back and says so, and at a word from the test it puts the run in
+# the foreground again and continues it (fg), then says how the run ended.
+JOB_SHELL = r"""
+import os, signal, sys
+tavir, reports, orders = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+signal.signal(signal.SIGTTOU, signal.SIG_IGN)  # the shell takes the terminal back
+ready, go = os.pipe()
+job = os.fork()
+if job == 0:
+    os.setpgid(0, 0)
+    os.read(ready, 1)
+    for number in (signal.SIGTTOU, signal.SIGPIPE, signal.SIGXFSZ):
+        signal.signal(number, signal.SIG_DFL)
+    os.execv(tavir, [tavir, "prog", "-w", "-e", "-l"])
+os.setpgid(job, job)
+os.tcsetpgrp(0, job)
+os.write(go, b"g")
+_, status = os.waitpid(job, os.WUNTRACED)
+os.tcsetpgrp(0, os.getpgrp())
+os.write(reports, b"%d\n" % (os.WSTOPSIG(status) if os.WIFSTOPPED(status) else -1))
+os.read(orders, 1)
+os.tcsetpgrp(0, job)
+os.killpg(job, signal.SIGCONT)
+_, status = os.waitpid(job, 0)
+os.write(reports, b"%d\n" % os.waitstatus_to_exitcode(status))
+"""
+COLOURS_RESET = b"\x1b[0m"
+GREY_ON_BLACK = b"\x1b[0m\x1b[37;40m"
+
+
+def read_report(fd):
+    ready, _, _ = select.select([fd], [], [], TIMEOUT)
+    if not ready:
+        raise AssertionError("the job shell said nothing")
+    return int(os.read(fd, 64).split()[0])
+
+
+def stop_and_go_on_at_the_prompt():
+    """Ctrl-Z at the abort prompt: the run stops with the terminal's own mode and
+    colours given back; brought to the foreground again, it takes its raw mode and
+    colours once more, reads the answer, and gives the mode back at its end."""
+    folder = tempfile.mkdtemp(prefix="tavir-signal-")
+    what = "Ctrl-Z at the abort prompt, then fg"
+    failed = len(failures)
+    try:
+        with open(os.path.join(folder, "INSTR.SET"), "wb") as f:
+            f.write(b"NOP 00\r\nJMP $ 04 2\r\n")
+        with open(os.path.join(folder, "PROG.ASM"), "wb") as f:
+            f.write(LONG_SOURCE)
+        master, slave = os.openpty()
+        reports, reports_in = os.pipe()
+        orders_out, orders = os.pipe()
+        before = termios.tcgetattr(slave)
+        shell = subprocess.Popen([sys.executable, "-c", JOB_SHELL, TAVIR, str(reports_in),
+                                  str(orders_out)], cwd=folder, stdin=slave, stdout=slave,
+                                 stderr=slave, env={"PATH": "/usr/bin:/bin"},
+                                 pass_fds=(reports_in, orders_out),
+                                 preexec_fn=lambda: on_its_own_terminal(slave))
+        os.close(reports_in)
+        os.close(orders_out)
+        try:
+            read_until(master, b"Line 1")
+            os.write(master, b" ")
+            read_until(master, PROMPT)
+            raw = termios.tcgetattr(slave)
+            os.write(master, b"\x1a")
+            stopped_by = read_report(reports)
+            if stopped_by != signal.SIGTSTP:
+                failures.append(f"{what}: the run did not stop ({stopped_by})")
+            if termios.tcgetattr(slave) != before:
+                failures.append(f"{what}: the stopped run leaves the terminal in its raw mode")
+            read_until(master, COLOURS_RESET)
+            os.write(orders, b"f")
+            # The raw mode is set before the colours are written again.
+            read_until(master, GREY_ON_BLACK)
+            if termios.tcgetattr(slave) != raw:
+                failures.append(f"{what}: the run goes on without its raw mode")
+            os.write(master, b"Y")
+            read_until(master, b"aborted")
+            status = read_report(reports)
+            if status != 1:
+                failures.append(f"{what}: status {status}, wanted the abort's 1")
+            if termios.tcgetattr(slave) != before:
+                failures.append(f"{what}: the terminal's mode is not restored at the end")
+        except AssertionError as problem:
+            failures.append(f"{what}: {problem}")
+        finally:
+            if shell.poll() is None:
+                shell.kill()
+            shell.wait(timeout=TIMEOUT)
+            for fd in (master, slave, reports, orders):
+                os.close(fd)
+        print(f"{what}: {'ok' if len(failures) == failed else 'FAILED'}")
+    finally:
+        shutil.rmtree(folder)
+
+
+def ctrl_z_where_the_system_does_not_stop():
+    """A run that leads its own session is a process group that no terminal stop
+    stops (an orphaned one): Ctrl-Z gives the terminal back and the run takes it
+    again at once, and reads the answer at the prompt without Enter."""
+    folder = tempfile.mkdtemp(prefix="tavir-signal-")
+    what = "Ctrl-Z at the abort prompt of an orphaned process group"
+    failed = len(failures)
+    try:
+        prepare(folder, {"INSTR.SET": b"NOP 00\r\n", "PROG.ASM": LONG_SOURCE}, {})
+        master, slave = os.openpty()
+        before = termios.tcgetattr(slave)
+        proc = subprocess.Popen([TAVIR, "prog"], cwd=folder, stdin=slave, stdout=slave,
+                                stderr=slave, env={"PATH": "/usr/bin:/bin"},
+                                preexec_fn=lambda: on_its_own_terminal(slave))
+        try:
+            read_until(master, b"Line 1")
+            os.write(master, b" ")
+            read_until(master, PROMPT)
+            raw = termios.tcgetattr(slave)
+            os.write(master, b"\x1a")
+            read_until(master, COLOURS_RESET + GREY_ON_BLACK)
+            if termios.tcgetattr(slave) != raw:
+                failures.append(f"{what}: the run goes on without its raw mode")
+            os.write(master, b"Y")
+            read_until(master, b"aborted")
+            status = proc.wait(timeout=TIMEOUT)
+            if status != 1 or termios.tcgetattr(slave) != before:
+                failures.append(f"{what}: status {status}, the mode restored: "
+                                f"{termios.tcgetattr(slave) == before}")
+        except AssertionError as problem:
+            failures.append(f"{what}: {problem}")
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+            proc.wait(timeout=TIMEOUT)
+            os.close(master)
+            os.close(slave)
+        print(f"{what}: {'ok' if len(failures) == failed else 'FAILED'}")
+    finally:
+        shutil.rmtree(folder)
+
+
 def signals_at_random_moments():
     """A long run with every output, signalled after a random delay: whatever the
     moment, each output left is exactly what a whole run writes."""
@@ -278,6 +420,8 @@ def main():
         signal_at_the_prompt("key", signal.SIGINT)
         signal_at_the_prompt("kill", signal.SIGTERM)
         signal_at_the_prompt("kill", signal.SIGHUP)
+        stop_and_go_on_at_the_prompt()
+        ctrl_z_where_the_system_does_not_stop()
         signal_while_an_output_waits_for_a_reader()
         signals_at_random_moments()
     finally:
