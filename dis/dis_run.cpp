@@ -11,6 +11,7 @@
 #include "dis/opcode_map.h"
 #include "dis/program_image.h"
 #include "dis/source_writer.h"
+#include "instrset/field_splitter.h"
 #include "instrset/instruction_set.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -179,6 +180,11 @@ int readImage(const DisOptions& options, ProgramImage& image) {
   return DIS_BAD_IMAGE;
 }
 
+void sayIgnoredSetLine(std::string_view line, std::string_view word) {
+  say("instruction set line ignored, ", word,
+      " is no opcode: ", withoutTrailingBlanks(line.substr(0, line.find(';'))));
+}
+
 // The set named by -s, or INSTR.SET where the assembler finds it.
 int readSet(const DisOptions& options, FileName& name) {
   if (options.setName.size() > MAX_FILE_NAME) {
@@ -195,7 +201,7 @@ int readSet(const DisOptions& options, FileName& name) {
   TextInputFile file{};
   int code = openTextInput(file, textView(name));
   if (code == 0) {
-    SetReading reading = readInstructionSet(file);
+    SetReading reading = readInstructionSet(file, sayIgnoredSetLine);
     code = reading.code;
     if (reading.full)
       say("instruction set ", textView(name), " has more than 250 entries; the rest are ignored");

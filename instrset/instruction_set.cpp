@@ -104,6 +104,26 @@ void indexEntry(int i) {
 
 // ---- loading ----
 
+// The declared word that an opcode field holds, or null.
+const DeclaredWord* declaredWordOf(const FieldText& opcode) {
+  for (const DeclaredWord& declared : DECLARED_WORDS)
+    if (textView(opcode) == declared.word) return &declared;
+  return nullptr;
+}
+
+// A declaration is a mnemonic and its word: no pattern, no length, nothing after.
+bool declaresAlone(const FieldList& fields) {
+  return isEmpty(fields.field[2]) && isEmpty(fields.field[4]) && isEmpty(fields.field[5]);
+}
+
+void reportIgnoredSetLine(std::string_view line, std::string_view word) {
+  LineText warning = makeText<MAX_LINE>("Warning -- instruction set line ignored, ");
+  appendText(warning, word);
+  appendText(warning, " is no opcode: ");
+  appendText(warning, withoutTrailingBlanks(line.substr(0, line.find(';'))));
+  reportWarning(textView(warning));
+}
+
 // The directories of the search path, then the program's own folder and the share
 // folder beside it.
 bool findOnPath(FileName& found) {
@@ -161,7 +181,7 @@ void loadInstructionSet() {
     echoReport(ReportKind::ERROR, textView(line));
     abortAssembly();
   }
-  SetReading reading = readInstructionSet(file);
+  SetReading reading = readInstructionSet(file, reportIgnoredSetLine);
   checkFileOperation(reading.code);
   if (reading.full)
     reportWarning(
@@ -171,13 +191,22 @@ void loadInstructionSet() {
 
 namespace {
 
-// A set line's fields as the next entry; false when the table is already full.
-bool addInstructionFields(FieldList& fields) {
+// A set line's fields as the next entry; false when the table is already full. A
+// declared word is no opcode: beside a pattern or a length the line is no entry, and
+// the word is handed back in `declaredWord` (it would be stored as its first letters).
+// Built into the reading loop, which every run passes with each line of its set.
+[[gnu::always_inline]] inline bool addInstructionFields(FieldList& fields,
+                                                        std::string_view* declaredWord) {
   if (state.instructionCount == MAX_INSTRUCTIONS) return false;
   // Two fields are a mnemonic and an opcode: the second moves to the opcode's place.
   if (isEmpty(fields.field[3])) {
     fields.field[3] = fields.field[2];
     clearText(fields.field[2]);
+  }
+  const DeclaredWord* word = declaredWordOf(fields.field[3]);
+  if (word != nullptr && !declaresAlone(fields)) {
+    if (declaredWord != nullptr) *declaredWord = word->word;
+    return true;
   }
   state.instructionTable[++state.instructionCount].fields = fields;
   return true;
@@ -185,7 +214,7 @@ bool addInstructionFields(FieldList& fields) {
 
 }  // namespace
 
-SetReading readInstructionSet(TextInputFile& file) {
+SetReading readInstructionSet(TextInputFile& file, IgnoredSetLine ignored) {
   SetReading reading{0, false};
   state.instructionCount = 0;
   LineText line{};  // cleared once: a line's bytes past its length are never read
@@ -196,28 +225,26 @@ SetReading readInstructionSet(TextInputFile& file) {
     if (reading.code != 0 || atEnd) break;
     line.length = static_cast<uint16_t>(length);
     FieldList fields{};
-    if (splitSetLine(line, fields) && !addInstructionFields(fields)) {
+    std::string_view declaredWord;
+    if (splitSetLine(line, fields) && !addInstructionFields(fields, &declaredWord)) {
       reading.full = true;
       break;
     }
+    if (!declaredWord.empty()) ignored(textView(line), declaredWord);
   }
   indexInstructionTable();
   return reading;
 }
 
-bool addInstructionEntry(std::string_view line) {
+bool addInstructionEntry(std::string_view line, std::string_view* declaredWord) {
   FieldList fields{};
-  return !splitFields(line, fields) || addInstructionFields(fields);
+  return !splitFields(line, fields) || addInstructionFields(fields, declaredWord);
 }
 
 DeclaredKind declaredKind(const InstructionEntry& entry) {
-  const FieldList& f = entry.fields;
-  if (!isEmpty(f.field[2]) || !isEmpty(f.field[4]) || !isEmpty(f.field[5]))
-    return DeclaredKind::INSTRUCTION;
-  for (const DeclaredWord& declared : DECLARED_WORDS) {
-    if (textView(f.field[3]) == declared.word) return declared.kind;
-  }
-  return DeclaredKind::INSTRUCTION;
+  if (!declaresAlone(entry.fields)) return DeclaredKind::INSTRUCTION;
+  const DeclaredWord* word = declaredWordOf(entry.fields.field[3]);
+  return word == nullptr ? DeclaredKind::INSTRUCTION : word->kind;
 }
 
 void indexInstructionTable() {

@@ -29,7 +29,11 @@ struct SetReading {
 // Reads the open set's lines into entries 1 to instructionCount, one entry a line that
 // holds fields, and indexes them; the caller reports and closes. Both programs read a
 // set through it.
-SetReading readInstructionSet(TextInputFile& file);
+// A line whose opcode field holds a declared word beside a pattern or a length is
+// no entry (the word is no opcode, and would be stored as its first letters): each is
+// handed to `ignored`, with the word, for the program to report in its own way.
+using IgnoredSetLine = void (*)(std::string_view line, std::string_view word);
+SetReading readInstructionSet(TextInputFile& file, IgnoredSetLine ignored);
 
 // The texts of entry i of the instruction table.
 inline const FieldText& mnemonicOf(int i) { return state.instructionTable[i].fields.field[1]; }
@@ -48,9 +52,11 @@ struct InstructionMatch {
 // entry for an operand, which may be empty.
 const MnemonicRecord& findMnemonic(const FieldText& mnemonic);
 InstructionMatch matchOperand(const MnemonicRecord& mnemonic, const FieldText& operand);
-// Splits one line of INSTR.SET into the next entry; a line without fields takes none.
-// False when the table is already full.
-bool addInstructionEntry(std::string_view line);
+// Splits one line of INSTR.SET into the next entry; a line without fields takes none,
+// nor does a line whose opcode field holds a declared word beside a pattern or a
+// length (then `declaredWord`, when given, is set to that word). False when the table
+// is already full.
+bool addInstructionEntry(std::string_view line, std::string_view* declaredWord = nullptr);
 // Rebuilds the lookup index from entries 1 to instructionCount, with the kind that
 // the set declares for each mnemonic.
 void indexInstructionTable();

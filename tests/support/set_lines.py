@@ -13,7 +13,8 @@ It follows the program's own rules:
   first 30 characters (instrset/field_splitter.cpp); a source line is upper-cased
   first, letters a to z only;
 - a line without fields takes no entry, and an entry without a third field is a
-  mnemonic and an opcode (instrset/instruction_set.cpp);
+  mnemonic and an opcode (instrset/instruction_set.cpp); a line whose opcode is a
+  declared word (below) beside a pattern or a length takes no entry either;
 - the words that a line may declare in its opcode field, and the statement kinds
   they make, come from the program's own table, instrset/declared_words.def: a line
   of two fields whose second is such a word declares its mnemonic, and a mnemonic
@@ -81,6 +82,7 @@ def all_entries(text, cut=True):
     """Every entry that the loader makes, in file order, also past its 250 (with
     `cut=False` from lines and fields kept whole)."""
     entries = []
+    words = declared_words()
     for number, line in enumerate(text_lines(text, cut), 1):
         fields = split_fields(line, cut=cut)
         if not fields:
@@ -90,6 +92,8 @@ def all_entries(text, cut=True):
         mnemonic, pattern, opcode, length, extra = fields
         if opcode == "":  # two fields: the second one is the opcode
             pattern, opcode = "", pattern
+        if opcode in words and count > 2:  # a declared word is no opcode
+            continue
         entries.append(Entry(number, mnemonic, pattern, opcode, length, extra, count))
     return entries
 

@@ -48,9 +48,11 @@ class SetLines(unittest.TestCase):
         self.assertEqual(("NOP", "", "00", ""), entries[0][1:5])
         self.assertEqual([("DB", set_lines.DATA_STATEMENT), ("DEFB", set_lines.DATA_STATEMENT)],
                          [(e.mnemonic, kind) for e, kind in set_lines.declarations(text)])
-        # A line of three fields declares nothing; a declared mnemonic is no instruction.
-        self.assertEqual(["NOP", "INC", "INC", "DB", "DB"],
+        # A line of three fields declares nothing, and with a declared word for its
+        # opcode it is no entry at all; a declared mnemonic is no instruction.
+        self.assertEqual(["NOP", "INC", "INC", "DB"],
                          [e.mnemonic for e in set_lines.instruction_lines(text)])
+        self.assertEqual(6, len(entries))
         self.assertEqual([("NOP", ""), ("INC", "A")],
                          [(e.mnemonic, e.pattern) for e in set_lines.instructions(text)])
 

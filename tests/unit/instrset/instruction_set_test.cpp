@@ -38,6 +38,30 @@ TEST_F(InstructionSet, FieldCountDecidesTheMeaningOfEachField) {
   EXPECT_EQ("X|Y|Z|1|E|", entryText(5));
 }
 
+// A declared word in the opcode field declares its mnemonic, alone; beside a pattern
+// or a length it is no opcode (the run would store its first letters): no entry.
+TEST_F(InstructionSet, ADeclaredWordIsNoOpcode) {
+  struct Case {
+    const char* line;
+    bool entered;
+    const char* word;  // handed back for a line that is no entry
+  };
+  const Case cases[] = {
+      {"DB DATA", true, ""},        {"DB   DATA   ; a comment", true, ""},
+      {"DB X DATA", false, "DATA"}, {"DB $ DATA 2", false, "DATA"},
+      {"DB DATA 2", true, ""},      {"X DB 1 DATA", true, ""},
+      {"DB DATAX", true, ""},       {"DB X DATA 1 SIXTH", false, "DATA"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    state.instructionCount = 0;
+    std::string_view word;
+    EXPECT_TRUE(addInstructionEntry(c.line, &word));
+    EXPECT_EQ(c.entered ? 1 : 0, state.instructionCount);
+    EXPECT_EQ(c.word, word);
+  }
+}
+
 TEST_F(InstructionSet, LookupTakesTheFirstMatchingEntryInFileOrder) {
   loadInstructionLines({"MOV A,R0 F8 1", "MOV A,# 23 2", "JNZ $ 96 2", "JNZ X 11 2",
                         "ADD A,R0 68 1", "ADD $ 99 1", "ADD A,R1 69 1", "mov A,R0 00 1"});
