@@ -16,14 +16,22 @@ TAVIR = os.path.abspath(sys.argv[1])
 LINES = 400_000  # long enough that the key arrives while lines are being read
 
 
-def read_until(fd, wanted, seconds=60.0):
+class EndedFirst(AssertionError):
+    """The run ended before the text a key waits for: on a loaded machine the run may
+    reach its end before the key, which then shows nothing."""
+
+
+def read_until(fd, wanted, proc, seconds=60.0):
     seen = b""
     end = time.monotonic() + seconds
     while wanted not in seen:
         left = end - time.monotonic()
         if left <= 0:
             raise AssertionError(f"timed out waiting for {wanted!r}; saw {seen[-300:]!r}")
-        ready, _, _ = select.select([fd], [], [], left)
+        ready, _, _ = select.select([fd], [], [], min(left, 0.2))
+        # The test holds the terminal open, so the run's end shows no end of the screen.
+        if not ready and proc.poll() is not None:
+            raise EndedFirst(f"the run ended before {wanted!r}; saw {seen[-300:]!r}")
         if ready:
             try:
                 chunk = os.read(fd, 65536)
@@ -59,7 +67,7 @@ def run(folder, args, keys):
                             stderr=slave, start_new_session=True, env={"PATH": "/usr/bin:/bin"})
     screen = b""
     for after, key in keys:
-        screen += read_until(master, after)
+        screen += read_until(master, after, proc)
         os.write(master, key)
     screen += read_rest(master, proc)
     status = proc.wait(timeout=120)
@@ -70,15 +78,31 @@ def run(folder, args, keys):
     return status, screen
 
 
-def make_folder():
+def make_folder(lines=LINES):
     folder = tempfile.mkdtemp(prefix="tavir-pty-")
     with open(os.path.join(folder, "INSTR.SET"), "wb") as f:
         f.write(b"NOP 00\r\n")
     with open(os.path.join(folder, "LONG.ASM"), "wb") as f:
         f.write(b"NOP X\r\n")  # one error, so the error listing has something in it
-        f.write(b"; a comment line\r\n" * LINES)
+        f.write(b"; a comment line\r\n" * lines)
         f.write(b"NOP\r\n")
     return folder
+
+
+def run_with_keys(args, keys):
+    """A run whose keys are typed while the long source is read, in a new folder; a
+    run that ended before a key is tried again with a source twice as long, twice."""
+    lines = LINES
+    for attempt in range(3):
+        folder = make_folder(lines)
+        try:
+            return (folder,) + run(folder, args, keys)
+        except EndedFirst:
+            shutil.rmtree(folder)
+            if attempt == 2:
+                raise
+            print(f"  the run ended before its key; again with {2 * lines} lines")
+            lines *= 2
 
 
 def check(condition, message):
@@ -90,15 +114,15 @@ def main():
     first_error = b"Syntax error>>> NOP X    Line 1"
     prompt = b"Abort assembly(Y/N)?"
 
-    folder = make_folder()
-    status, screen = run(folder, ["long", "-e", "-w"], [(first_error, b" "), (prompt, b"n")])
+    folder, status, screen = run_with_keys(["long", "-e", "-w"],
+                                           [(first_error, b" "), (prompt, b"n")])
     check(b"Abort assembly(Y/N)?N\r\n" in screen, f"no N after the prompt: {screen[-400:]!r}")
     check(b"   2 Errors detected" in screen, "assembly did not go on to its end")
     check(status == 1, f"status {status}")
     shutil.rmtree(folder)
 
-    folder = make_folder()
-    status, screen = run(folder, ["long", "-e", "-w"], [(first_error, b"x"), (prompt, b"qy")])
+    folder, status, screen = run_with_keys(["long", "-e", "-w"],
+                                           [(first_error, b"x"), (prompt, b"qy")])
     check(b"Abort assembly(Y/N)?Y\r\n****TAVIR aborted*****\r\n" in screen,
           f"no abort message: {screen[-400:]!r}")
     check(b"Errors detected" not in screen, "the run went on after Y")

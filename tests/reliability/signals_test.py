@@ -127,15 +127,42 @@ SWEEPS = [
 
 LONG_SOURCE = b"NOP X\r\n" + b"; a comment line\r\n" * 400_000 + b"START NOP\r\n JMP START\r\n"
 PROMPT = b"Abort assembly(Y/N)?"
+ENDED_FIRST = f"ended before {PROMPT!r}"
 
 
-def read_until(fd, wanted, seconds=60.0):
+def at_the_prompt(scenario, *args):
+    """Runs a scenario that types a key while the long source is read. A loaded
+    machine may let the run reach its end before the key: that run shows nothing, so
+    the scenario is run again (up to three times), and only then is it a failure."""
+    for attempt in range(3):
+        failed = len(failures)
+        try:
+            scenario(*args)
+        except AssertionError as problem:
+            if ENDED_FIRST not in str(problem) or attempt == 2:
+                raise
+            print(f"  the run ended before the key reached it; again ({attempt + 2} of 3)")
+            continue
+        if attempt == 2 or not any(ENDED_FIRST in f for f in failures[failed:]):
+            return
+        print(f"  the run ended before the key reached it; again ({attempt + 2} of 3)")
+        del failures[failed:]
+
+
+def read_until(fd, wanted, seconds=60.0, ended=None):
+    """The screen's text up to `wanted`; `ended` tells whether the run has ended, which
+    no screen's end shows while the test holds the terminal open."""
     seen = b""
     end = time.monotonic() + seconds
     while wanted not in seen:
-        ready, _, _ = select.select([fd], [], [], max(0.0, end - time.monotonic()))
-        if not ready:
+        left = end - time.monotonic()
+        ready, _, _ = select.select([fd], [], [], max(0.0, min(left, 0.2)))
+        if not ready and ended is not None and ended():
+            raise AssertionError(f"the run ended before {wanted!r}; saw {seen[-300:]!r}")
+        if not ready and left <= 0.2:
             raise AssertionError(f"timed out waiting for {wanted!r}; saw {seen[-300:]!r}")
+        if not ready:
+            continue
         try:
             chunk = os.read(fd, 65536)
         except OSError:
@@ -169,7 +196,7 @@ def signal_at_the_prompt(how, number):
                                 preexec_fn=lambda: on_its_own_terminal(slave))
         read_until(master, b"Line 1")
         os.write(master, b" ")
-        read_until(master, PROMPT)
+        read_until(master, PROMPT, ended=lambda: proc.poll() is not None)
         if how == "key":
             os.write(master, b"\x03")
         else:
@@ -257,7 +284,7 @@ def stop_and_go_on_at_the_prompt():
         try:
             read_until(master, b"Line 1")
             os.write(master, b" ")
-            read_until(master, PROMPT)
+            read_until(master, PROMPT, ended=lambda: bool(select.select([reports], [], [], 0)[0]))
             raw = termios.tcgetattr(slave)
             os.write(master, b"\x1a")
             stopped_by = read_report(reports)
@@ -308,7 +335,7 @@ def ctrl_z_where_the_system_does_not_stop():
         try:
             read_until(master, b"Line 1")
             os.write(master, b" ")
-            read_until(master, PROMPT)
+            read_until(master, PROMPT, ended=lambda: proc.poll() is not None)
             raw = termios.tcgetattr(slave)
             os.write(master, b"\x1a")
             read_until(master, COLOURS_RESET + GREY_ON_BLACK)
@@ -417,11 +444,11 @@ def main():
         for i, sweep in enumerate(SWEEPS):
             os.mkdir(os.path.join(work, str(i)))
             sweep.sweep(os.path.join(work, str(i)))
-        signal_at_the_prompt("key", signal.SIGINT)
-        signal_at_the_prompt("kill", signal.SIGTERM)
-        signal_at_the_prompt("kill", signal.SIGHUP)
-        stop_and_go_on_at_the_prompt()
-        ctrl_z_where_the_system_does_not_stop()
+        at_the_prompt(signal_at_the_prompt, "key", signal.SIGINT)
+        at_the_prompt(signal_at_the_prompt, "kill", signal.SIGTERM)
+        at_the_prompt(signal_at_the_prompt, "kill", signal.SIGHUP)
+        at_the_prompt(stop_and_go_on_at_the_prompt)
+        at_the_prompt(ctrl_z_where_the_system_does_not_stop)
         signal_while_an_output_waits_for_a_reader()
         signals_at_random_moments()
     finally:
