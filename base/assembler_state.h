@@ -229,6 +229,10 @@ struct AssemblerState {
   CodeCell codeImage[EXTENDED_IMAGE_SIZE + 1];              // cell k holds location k - 1
 
   TextInputFile sourceFile, includeFile;
+  // The set, opened where it is found and protected, then read by the load; the
+  // open's code, reported by the load.
+  TextInputFile instructionSetFile;
+  int32_t instructionSetOpening;
   TextOutputFile errorFile, objectFile, hexDumpFile;
   // The temporary listing of the first phase, and the work file made from it; both
   // are "the listing" of `listingFileOpen`.

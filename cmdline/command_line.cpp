@@ -161,9 +161,6 @@ void parseCommandLine() {
     if (isLongOption(typed))
       i += std::max(takeLongOption(i, LONG_OPTIONS, std::size(LONG_OPTIONS)), 1) - 1;
   }
-  // The named set is an input: no output may be written over it.
-  if (!isEmpty(state.instructionSetFileName))
-    protectInputFile(textView(state.instructionSetFileName));
   if (nextParameter(0) > parameterCount()) printUsage();
   bool anyParameter = false;
   for (int i = nextParameter(0); i <= parameterCount(); i = nextParameter(i)) {

@@ -201,6 +201,7 @@ int readSet(const DisOptions& options, FileName& name) {
   TextInputFile file{};
   int code = openTextInput(file, textView(name));
   if (code == 0) {
+    protectOpenInput(file);  // the file read, whatever its name leads to later
     SetReading reading = readInstructionSet(file, sayIgnoredSetLine);
     code = reading.code;
     if (reading.full)
@@ -227,8 +228,9 @@ int checkEntryPoints(const DisOptions& options, Disassembly& d) {
   return DIS_DONE;
 }
 
-// To the named file, which may be neither the image nor the set; else to standard output.
-int writeOutput(const DisOptions& options, const FileName& setName) {
+// To the named file, which may be neither the image nor the set (protected as it was
+// read); else to standard output.
+int writeOutput(const DisOptions& options) {
   std::string_view text(run.source.bytes, run.source.length);
   if (options.sourceName.empty()) {
     int code = screenWrite(text);
@@ -237,7 +239,6 @@ int writeOutput(const DisOptions& options, const FileName& setName) {
     return code == 0 ? DIS_DONE : DIS_NO_OUTPUT;
   }
   protectInputFile(options.imageName);
-  protectInputFile(textView(setName));
   protectInstructionSet();
   TextOutputFile file{};
   int code = createTextOutput(file, options.sourceName);
@@ -286,5 +287,5 @@ int runDisassembler() {
         textView(fourHexDigits(firstData)));
     return DIS_BAD_SET;
   }
-  return writeOutput(options, setName);
+  return writeOutput(options);
 }

@@ -166,16 +166,26 @@ bool findInstructionSet(FileName& name) {
   return true;
 }
 
-void loadInstructionSet() {
+void openInstructionSet() {
   FileName name;  // only its first `length` bytes are made and read
   setText(name, textView(state.instructionSetFileName));  // --instruction-set names it
-  bool named = !isEmpty(name);
   // Found nowhere: the bare name is opened, so that the open reports the failure.
-  if (!named && !findInstructionSet(name)) setText(name, INSTRUCTION_SET_NAME);
-  TextInputFile file{};
-  if (!reportFileError(openTextInput(file, textView(name)))) {
+  if (isEmpty(name) && !findInstructionSet(name)) setText(name, INSTRUCTION_SET_NAME);
+  state.instructionSetOpening = openTextInput(state.instructionSetFile, textView(name));
+  // What could not be opened is not read; the first outputs, created before the load
+  // ends the run, still keep off whatever the name leads to.
+  if (state.instructionSetOpening == 0)
+    protectOpenInput(state.instructionSetFile);
+  else
+    protectInputFile(textView(name));
+}
+
+void loadInstructionSet() {
+  TextInputFile& file = state.instructionSetFile;
+  if (!reportFileError(state.instructionSetOpening)) {
+    bool named = !isEmpty(state.instructionSetFileName);
     FixedText<MAX_FILE_NAME + 32> line = makeText<MAX_FILE_NAME + 32>("Instruction set file ");
-    appendText(line, named ? textView(name) : INSTRUCTION_SET_NAME);
+    appendText(line, named ? textView(state.instructionSetFileName) : INSTRUCTION_SET_NAME);
     appendText(line, " not found.");
     screenLine(textView(line));
     echoReport(ReportKind::ERROR, textView(line));

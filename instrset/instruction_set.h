@@ -11,8 +11,13 @@
 constexpr std::string_view ANY_OPERAND = "$";
 constexpr std::string_view INSTRUCTION_SET_NAME = "INSTR.SET";
 
-// Finds INSTR.SET (findInstructionSet), loads it into the instruction table and
-// indexes it; ends the run when it cannot be opened.
+// Opens the set, before the run creates any output: the one --instruction-set names,
+// or INSTR.SET where findInstructionSet finds it. The file opened is protected by its
+// identity, and it is the one loadInstructionSet reads, whatever its name leads to by
+// then: the set is found once. The open's failure waits for the load.
+void openInstructionSet();
+// Loads the set that openInstructionSet opened into the instruction table and
+// indexes it; ends the run when it could not be opened.
 void loadInstructionSet();
 // No output of the run may be written under the instruction set's name, in any folder:
 // called before the command line creates its files.

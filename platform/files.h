@@ -143,6 +143,8 @@ bool directoryEntryExists(std::string_view pattern);
 // Protection of the run's inputs: no create, delete or rename may touch a protected
 // file, a file open for reading, or any file of a protected name.
 void protectInputFile(std::string_view name);
+// The same for the file that the input is open on, whatever its name now leads to.
+void protectOpenInput(const TextInputFile& file);
 // Every file whose last name component is `name`, in any letter case and any folder,
 // whether it exists yet or not.
 void protectInputName(std::string_view name);

@@ -60,8 +60,9 @@ void protectIncludedFiles() {
 }
 
 // The source, its include files and INSTR.SET, each by its file's identity, so that no
-// spelling, letter case or link of an output reaches one. The source is opened here,
-// before the outputs, and its failure reported after them, as it always was.
+// spelling, letter case or link of an output reaches one. The source and the set are
+// opened here, before the outputs, and their failures reported after them, as they
+// always were.
 int protectInputs() {
   std::string_view source = textView(state.sourceFileName);
   int code = openTextInput(state.sourceFile, source);
@@ -69,12 +70,7 @@ int protectInputs() {
     protectInputFile(source);
     protectIncludedFiles();
   }
-  if (!isEmpty(state.instructionSetFileName)) {  // --instruction-set names it
-    protectInputFile(textView(state.instructionSetFileName));
-  } else {
-    FileName found;  // only its first `length` bytes are made and read
-    if (findInstructionSet(found)) protectInputFile(textView(found));
-  }
+  openInstructionSet();
   return code;
 }
 

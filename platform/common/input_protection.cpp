@@ -41,4 +41,10 @@ void protectInputFile(std::string_view name) {
     protectedFiles.push_back(identity);
 }
 
+void protectOpenInput(const TextInputFile& file) {
+  const Slot* slot = openSlot(file.slot, SlotKind::TEXT_INPUT);
+  if (slot != nullptr && slot->identified && !isProtectedFile(slot->identity))
+    protectedFiles.push_back(slot->identity);
+}
+
 void protectInputName(std::string_view name) { protectedNames.emplace_back(name); }
