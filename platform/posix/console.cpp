@@ -5,9 +5,11 @@
 #include "platform/common/screen.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -20,9 +22,17 @@ constexpr int ENTER = 13;
 int screenIsTerminal = -1;
 
 bool keyboardIsTerminal = false;
-bool terminalModeSaved = false;
 struct termios savedMode;
 struct termios rawMode;
+
+// What the stop and the going on read in their handlers. "Wanted": the run keeps its
+// mode (or colours) whenever it holds the terminal, until its end gives them back for
+// good; "taken": the terminal has them from this run, not given back since.
+static_assert(std::atomic<bool>::is_always_lock_free, "the handlers read these flags");
+std::atomic<bool> rawModeWanted{false};
+std::atomic<bool> rawModeTaken{false};
+std::atomic<bool> coloursWanted{false};
+std::atomic<bool> coloursTaken{false};
 
 bool keyPending = false;
 unsigned char pendingKey = 0;
@@ -40,45 +50,88 @@ bool screenTakesEscapes() {
 
 constexpr char GREY_ON_BLACK[] = "\x1b[0m\x1b[37;40m";
 constexpr char COLOURS_RESET[] = "\x1b[0m";
-bool coloursSet = false;
 
-// At the end of a run the terminal gets its own colours back, after the last text.
-void resetColoursAtExit() { screenWrite(COLOURS_RESET); }
+// The stop and the going on wait while the main code changes what they read.
+sigset_t holdStops() {
+  sigset_t stops, before;
+  sigemptyset(&stops);
+  sigaddset(&stops, SIGTSTP);
+  sigaddset(&stops, SIGCONT);
+  sigprocmask(SIG_BLOCK, &stops, &before);
+  return before;
+}
 
+void releaseStops(const sigset_t& before) { sigprocmask(SIG_SETMASK, &before, nullptr); }
+
+// While another job of the terminal's session is in the foreground, its mode and
+// screen are its own. A terminal that is not the process's controlling terminal has
+// no jobs (tcgetpgrp fails): the run holds it. Async-signal-safe.
+bool holdsTerminal(int terminal) {
+  pid_t owner = tcgetpgrp(terminal);
+  return owner < 0 || owner == getpgrp();
+}
+
+// At the end of a run the terminal gets its own colours back, after the last text;
+// a SIGCONT after it takes nothing again.
+void resetColoursAtExit() {
+  sigset_t before = holdStops();
+  if (coloursTaken) screenWrite(COLOURS_RESET);
+  coloursWanted = false;
+  coloursTaken = false;
+  releaseStops(before);
+}
+
+// At the end the terminal gets its mode back for good. A run that still holds the
+// mode in the background (after a SIGSTOP, which it cannot catch) is stopped by the
+// change (SIGTTOU) until it is in the foreground again, as any program is.
 void restoreTerminal() {
-  if (terminalModeSaved) tcsetattr(STDIN_FILENO, TCSANOW, &savedMode);
+  sigset_t before = holdStops();
+  if (rawModeTaken) tcsetattr(STDIN_FILENO, TCSANOW, &savedMode);
+  rawModeWanted = false;
+  rawModeTaken = false;
+  releaseStops(before);
 }
 
 // Before a signal ends or stops the process, the terminal gets its mode and colours
-// back (async-signal-safe calls only: tcsetattr and write).
+// back, if the run holds it (async-signal-safe calls only: tcgetpgrp, getpgrp,
+// tcsetattr and write). The handlers hold SIGTTOU, so that the change is not stopped.
 void restoreAtSignal() {
-  restoreTerminal();
-  if (coloursSet) hostScreenWrite(COLOURS_RESET, sizeof COLOURS_RESET - 1);
+  if (rawModeTaken && holdsTerminal(STDIN_FILENO)) tcsetattr(STDIN_FILENO, TCSANOW, &savedMode);
+  rawModeTaken = false;
+  if (coloursTaken && holdsTerminal(STDOUT_FILENO))
+    hostScreenWrite(COLOURS_RESET, sizeof COLOURS_RESET - 1);
+  coloursTaken = false;
 }
-
-bool inForeground(int terminal) { return tcgetpgrp(terminal) == getpgrp(); }
 
 // When the process goes on after a stop, its mode and colours again; in the
 // background it leaves the terminal to the shell, and takes it when brought to the
 // foreground, which continues it once more.
 void resumeAtContinue() {
-  if (terminalModeSaved && inForeground(STDIN_FILENO)) tcsetattr(STDIN_FILENO, TCSANOW, &rawMode);
-  if (coloursSet && inForeground(STDOUT_FILENO))
+  if (rawModeWanted && holdsTerminal(STDIN_FILENO)) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &rawMode);
+    rawModeTaken = true;
+  }
+  if (coloursWanted && holdsTerminal(STDOUT_FILENO)) {
     hostScreenWrite(GREY_ON_BLACK, sizeof GREY_ON_BLACK - 1);
+    coloursTaken = true;
+  }
 }
 
 void enterRawMode() {
   if (tcgetattr(STDIN_FILENO, &savedMode) != 0) return;
-  rawMode = savedMode;  // whole before a SIGCONT may use it
+  rawMode = savedMode;
   rawMode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   rawMode.c_iflag &= ~static_cast<tcflag_t>(ICRNL);  // Enter reads as 13
   rawMode.c_cc[VMIN] = 0;
   rawMode.c_cc[VTIME] = 0;
-  terminalModeSaved = true;
   std::atexit(restoreTerminal);
   catchEndingSignals(restoreAtSignal);
   catchStopSignals(restoreAtSignal, resumeAtContinue);
+  sigset_t before = holdStops();
+  rawModeWanted = true;  // after the modes are whole: a SIGCONT uses them
+  rawModeTaken = true;   // before the change: a signal that ends the run undoes it
   tcsetattr(STDIN_FILENO, TCSANOW, &rawMode);
+  releaseStops(before);
 }
 
 }  // namespace
@@ -130,8 +183,11 @@ int takeKeyboardByte(int timeout, unsigned char& key) {
 void setUpConsole() {
   flushScreenAtExit();
   if (screenTakesEscapes() && !coloursRefused()) {
+    sigset_t before = holdStops();
     screenWrite(GREY_ON_BLACK);
-    coloursSet = true;
+    coloursWanted = true;
+    coloursTaken = true;
+    releaseStops(before);
     std::atexit(resetColoursAtExit);
     catchEndingSignals(restoreAtSignal);
     catchStopSignals(restoreAtSignal, resumeAtContinue);

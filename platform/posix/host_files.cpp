@@ -110,8 +110,19 @@ int codeForError(int error, const std::string& path) {
     case EPERM:
     case EISDIR: return ACCESS_DENIED;
     case EROFS: return WRITE_PROTECTED;
-    default: return error;
+    // Any other error keeps its own number, shown as an unknown error, unless the
+    // number is one that names a DOS error (EIO is 5, "File access denied").
+    default: return namesDosError(error) ? UNKNOWN_HOST_ERROR : error;
   }
+}
+
+// An open that a signal interrupts (a FIFO waits for its other end) is made again.
+int openAgainIfInterrupted(const char* path, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = open(path, flags, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
 }
 
 FileIdentity identityOf(const struct stat& info) {
@@ -128,7 +139,7 @@ int hostOpenInput(const std::string& path, HostHandle& handle, FileIdentity& ide
   int code;
   if (injectedFault("open", path, code)) return code;
   // Without waiting: a FIFO with no writer must not hold the run at the open.
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  int fd = openAgainIfInterrupted(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return codeForError(errno, path);
   // Only a regular file has an end: a folder, a device such as /dev/zero or a FIFO
   // could hold the run for ever, so they are refused as DOS refuses a folder.
@@ -146,7 +157,7 @@ int hostOpenInput(const std::string& path, HostHandle& handle, FileIdentity& ide
 int hostCreate(const std::string& path, HostHandle& handle) {
   int code;
   if (injectedFault("create", path, code)) return code;
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  int fd = openAgainIfInterrupted(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return codeForError(errno, path);
   handle = fd;
   traceOpened(handle, path);

@@ -1,6 +1,6 @@
 // The end by a signal on a POSIX host: one handler for every signal that ends the
-// run. It makes async-signal-safe calls only (tcsetattr and write through the
-// console's restore, lstat, unlink, sigaction, raise), on what was prepared before;
+// run. It makes async-signal-safe calls only (tcgetpgrp, tcsetattr and write through
+// the console's restore, lstat, unlink, sigaction, raise), on what was prepared before;
 // the table of outputs changes only while the signals are held. Beside it the stop
 // (Ctrl-Z) and the going on after it, which give the terminal back and take it again.
 #include <signal.h>
@@ -29,8 +29,9 @@ const sigset_t endingSignalSet = makeEndingSignalSet();
 bool caught = false;
 
 // What every handler holds while it runs: the other handlers, so that none undoes
-// another's change of the terminal halfway, and SIGTTOU, so that a change of the
-// terminal made in the background goes through instead of stopping the process.
+// another's change of the terminal halfway, and SIGTTOU, so that the console's change
+// of the terminal (made only while the run is in the foreground) does not stop the
+// process inside the handler when another job takes the terminal in between.
 sigset_t makeHandlerMask() {
   sigset_t set = endingSignalSet;
   sigaddset(&set, SIGTSTP);
@@ -117,14 +118,18 @@ void catchStopSignals(void (*restoreConsole)(), void (*resumeConsole)()) {
   if (sigaction(SIGTSTP, nullptr, &before) != 0 || before.sa_handler == SIG_IGN) return;
   restoreConsoleAtStop = restoreConsole;
   resumeConsoleAtContinue = resumeConsole;
+  // The run goes on after these two: a call that they interrupt (the open of a FIFO
+  // that waits for its reader) is made again, not failed.
   struct sigaction going;
   std::memset(&going, 0, sizeof going);
   going.sa_handler = continueAfterStop;
   going.sa_mask = handlerMask;
+  going.sa_flags = SA_RESTART;
   sigaction(SIGCONT, &going, nullptr);
   std::memset(&stopAction, 0, sizeof stopAction);
   stopAction.sa_handler = stopBySignal;
   stopAction.sa_mask = handlerMask;
+  stopAction.sa_flags = SA_RESTART;
   sigaction(SIGTSTP, &stopAction, nullptr);
 }
 

@@ -10,7 +10,8 @@ real program, paused at the abort prompt on a terminal, gets Ctrl-C, SIGTERM and
 SIGHUP, and must also give the terminal its mode back; Ctrl-Z stops it with the
 terminal's mode given back, until it goes on in the foreground in its raw mode again;
 a run held at the open of a FIFO named as an output still ends at a signal, and the
-FIFO stays; and signals sent at random moments of a long run leave only outputs byte
+FIFO stays, while a SIGCONT or SIGTSTP there leaves it waiting; a run that another job
+has put in the background changes nothing of the terminal at a signal; and signals sent at random moments of a long run leave only outputs byte
 for byte as a whole run writes them.
 
 usage: signals_test.py TAVIR TAVIR_FAULTY TAVIR_DIS_FAULTY
@@ -438,6 +439,207 @@ def signal_while_an_output_waits_for_a_reader():
         shutil.rmtree(folder)
 
 
+def held_at_the_fifo_open(proc):
+    """Waits until the run is held at the open of the FIFO it names as an output (the
+    kernel's wait for the other end, as /proc shows it); False when the system does
+    not say where the run waits, or the run ended first."""
+    wchan = f"/proc/{proc.pid}/wchan"
+    end = time.monotonic() + TIMEOUT
+    while time.monotonic() < end and proc.poll() is None:
+        try:
+            with open(wchan) as f:
+                if f.read().strip() == "wait_for_partner":
+                    return True
+        except OSError:
+            return False
+        time.sleep(0.01)
+    return False
+
+
+def drain(fd):
+    """What the terminal's other end holds now."""
+    seen = b""
+    while select.select([fd], [], [], 0)[0]:
+        try:
+            chunk = os.read(fd, 65536)
+        except OSError:
+            break
+        if not chunk:
+            break
+        seen += chunk
+    return seen
+
+
+def read_fifo_until_the_end(fifo, proc):
+    """Opens the FIFO's other end (for reading and writing, so that the open never
+    waits, whether or not the run still waits for it) and reads what the run writes
+    there until the run ends."""
+    fd = os.open(fifo, os.O_RDWR | os.O_NONBLOCK)
+    data = b""
+    try:
+        while True:
+            ended = proc.poll() is not None
+            while select.select([fd], [], [], 0 if ended else 0.2)[0]:
+                data += os.read(fd, 65536)
+            if ended:
+                return data
+    finally:
+        os.close(fd)
+
+
+def stop_or_continue_while_an_output_waits_for_a_reader():
+    """A run held at the open of a FIFO named as an output, on a terminal (so that it
+    catches the stop and the going on), gets SIGCONT, or SIGTSTP (which stops no
+    orphaned process group): the open waits on, and the label listing is written
+    whole into the FIFO once a reader comes."""
+    whole_folder = tempfile.mkdtemp(prefix="tavir-signal-")
+    try:
+        prepare(whole_folder, {"INSTR.SET": b"NOP 00\r\n", "PROG.ASM": b" NOP\r\n"}, {})
+        done = run(TAVIR, whole_folder, ["prog", "-w", "-l", "WAITS.LAB"], {})
+        assert done.returncode == 0, done
+        with open(os.path.join(whole_folder, "WAITS.LAB"), "rb") as f:
+            whole_listing = f.read()
+    finally:
+        shutil.rmtree(whole_folder)
+    for number in (signal.SIGCONT, signal.SIGTSTP):
+        what = f"{number.name} while an output waits for a reader"
+        failed = len(failures)
+        folder = tempfile.mkdtemp(prefix="tavir-signal-")
+        master, slave = os.openpty()
+        try:
+            prepare(folder, {"INSTR.SET": b"NOP 00\r\n", "PROG.ASM": b" NOP\r\n"}, {})
+            fifo = os.path.join(folder, "WAITS.LAB")
+            os.mkfifo(fifo)
+            proc = subprocess.Popen([TAVIR, "prog", "-w", "-l", "WAITS.LAB"], cwd=folder,
+                                    stdin=slave, stdout=slave, stderr=slave,
+                                    env={"PATH": "/usr/bin:/bin"},
+                                    preexec_fn=lambda: on_its_own_terminal(slave))
+            try:
+                if not held_at_the_fifo_open(proc):
+                    print(f"{what}: the system does not show the run waiting at the open; "
+                          "skipped")
+                    continue
+                drain(master)
+                proc.send_signal(number)
+                # The handler's colours show that it ran: only then does the reader come.
+                screen = read_until(master, GREY_ON_BLACK, ended=lambda: proc.poll() is not None)
+                listing = read_fifo_until_the_end(fifo, proc)
+                status = proc.wait(timeout=TIMEOUT)
+                screen += drain(master)
+                if status != 0 or b"File Error" in screen:
+                    failures.append(f"{what}: status {status}, screen {screen[-200:]!r}")
+                if listing != whole_listing:
+                    failures.append(f"{what}: the label listing is {listing[:200]!r}")
+            except AssertionError as problem:
+                failures.append(f"{what}: {problem}")
+            finally:
+                if proc.poll() is None:
+                    proc.kill()
+                proc.wait(timeout=TIMEOUT)
+            print(f"{what}: {'ok' if len(failures) == failed else 'FAILED'}")
+        finally:
+            os.close(master)
+            os.close(slave)
+            shutil.rmtree(folder)
+
+
+# The run in the foreground of its terminal, held at the open of a FIFO named as an
+# output that no reader opens; at a word from the test another job (the shell) takes
+# the terminal, without stopping the run, and the shell says how the run ended or
+# stopped (a stopped run is then killed).
+BACKGROUND_SHELL = r"""
+import os, signal, sys
+tavir, reports, orders = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+signal.signal(signal.SIGTTOU, signal.SIG_IGN)  # the shell takes the terminal back
+ready, go = os.pipe()
+job = os.fork()
+if job == 0:
+    os.setpgid(0, 0)
+    os.read(ready, 1)
+    for number in (signal.SIGTTOU, signal.SIGPIPE, signal.SIGXFSZ):
+        signal.signal(number, signal.SIG_DFL)
+    os.execv(tavir, [tavir, "prog", "-w", "-l", "WAITS.LAB"])
+os.setpgid(job, job)
+os.tcsetpgrp(0, job)
+os.write(go, b"g")
+os.write(reports, b"%d\n" % job)
+os.read(orders, 1)
+os.tcsetpgrp(0, os.getpgrp())
+os.write(reports, b"0\n")
+_, status = os.waitpid(job, os.WUNTRACED)
+if os.WIFSTOPPED(status):
+    os.write(reports, b"%d\n" % os.WSTOPSIG(status))
+    os.kill(job, signal.SIGKILL)
+    os.waitpid(job, 0)
+else:
+    os.write(reports, b"%d\n" % os.waitstatus_to_exitcode(status))
+"""
+
+
+def signal_to_a_run_in_the_background():
+    """A run that another job of its terminal has put in the background gets SIGTERM
+    (the run ends) or SIGTSTP (it stops): the terminal keeps the mode that the job in
+    the foreground set, and the run writes no reset of the colours on its screen."""
+    for number, wanted in ((signal.SIGTERM, -signal.SIGTERM), (signal.SIGTSTP, signal.SIGTSTP)):
+        what = f"{number.name} to a run in the background"
+        failed = len(failures)
+        folder = tempfile.mkdtemp(prefix="tavir-signal-")
+        master, slave = os.openpty()
+        reports, reports_in = os.pipe()
+        orders_out, orders = os.pipe()
+        try:
+            prepare(folder, {"INSTR.SET": b"NOP 00\r\n", "PROG.ASM": b" NOP\r\n"}, {})
+            os.mkfifo(os.path.join(folder, "WAITS.LAB"))
+            before = termios.tcgetattr(slave)
+            shell = subprocess.Popen([sys.executable, "-c", BACKGROUND_SHELL, TAVIR,
+                                      str(reports_in), str(orders_out)], cwd=folder,
+                                     stdin=slave, stdout=slave, stderr=slave,
+                                     env={"PATH": "/usr/bin:/bin", "TERM": "xterm"},
+                                     pass_fds=(reports_in, orders_out),
+                                     preexec_fn=lambda: on_its_own_terminal(slave))
+            os.close(reports_in)
+            os.close(orders_out)
+            try:
+                job = read_report(reports)
+                screen = b""
+                end = time.monotonic() + TIMEOUT
+                # The run has taken the terminal when its raw mode is set.
+                while termios.tcgetattr(slave)[3] & termios.ICANON:
+                    if time.monotonic() > end or shell.poll() is not None:
+                        raise AssertionError("the run never set its raw mode")
+                    screen += drain(master)
+                    time.sleep(0.01)
+                os.write(orders, b"t")
+                read_report(reports)
+                theirs = termios.tcgetattr(slave)
+                theirs[3] = before[3] & ~(termios.ICANON | termios.ECHO)  # stty -icanon -echo
+                theirs[0] = before[0]
+                theirs[6] = list(before[6])
+                termios.tcsetattr(slave, termios.TCSANOW, theirs)
+                theirs = termios.tcgetattr(slave)
+                os.kill(job, number)
+                status = read_report(reports)
+                shell.wait(timeout=TIMEOUT)
+                screen += drain(master)
+                if status != wanted:
+                    failures.append(f"{what}: status {status}, wanted {wanted}")
+                if termios.tcgetattr(slave) != theirs:
+                    failures.append(f"{what}: the foreground's mode of the terminal is changed")
+                if screen.count(COLOURS_RESET) != screen.count(GREY_ON_BLACK):
+                    failures.append(f"{what}: a reset of the colours is written {screen[-80:]!r}")
+            except AssertionError as problem:
+                failures.append(f"{what}: {problem}")
+            finally:
+                if shell.poll() is None:
+                    shell.kill()
+                shell.wait(timeout=TIMEOUT)
+            print(f"{what}: {'ok' if len(failures) == failed else 'FAILED'}")
+        finally:
+            for fd in (master, slave, reports, orders):
+                os.close(fd)
+            shutil.rmtree(folder)
+
+
 def main():
     work = tempfile.mkdtemp(prefix="tavir-signals-")
     try:
@@ -450,6 +652,8 @@ def main():
         at_the_prompt(stop_and_go_on_at_the_prompt)
         at_the_prompt(ctrl_z_where_the_system_does_not_stop)
         signal_while_an_output_waits_for_a_reader()
+        stop_or_continue_while_an_output_waits_for_a_reader()
+        signal_to_a_run_in_the_background()
         signals_at_random_moments()
     finally:
         if failures:

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/result_codes.h"
 #include "tests/support/state_fixture.h"
 
 namespace {
@@ -27,6 +28,16 @@ TEST_F(Diagnostics, FileErrorTexts) {
     SCOPED_TRACE(c.code);
     EXPECT_EQ(c.text, textView(fileErrorText(c.code)));
   }
+}
+
+// The platform's list of the numbers that name a DOS error is the table's.
+TEST_F(Diagnostics, TheNumbersThatNameADosErrorAreTheTablesOwn) {
+  for (int code = -10; code <= 300; ++code) {
+    SCOPED_TRACE(code);
+    bool unknown = textView(fileErrorText(code)).substr(0, 14) == "Unknown error:";
+    EXPECT_EQ(namesDosError(code), !unknown);
+  }
+  EXPECT_FALSE(namesDosError(UNKNOWN_HOST_ERROR));
 }
 
 TEST_F(Diagnostics, ReportsCarryTheLineAndShowTabsAsTwoBlanks) {

@@ -3,8 +3,10 @@
 #include "platform/console.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
@@ -235,6 +237,36 @@ TEST_F(PlatformConsoleTerminal, RestoredOnSignals) {
         ::testing::KilledBySignal(signalNumber), "");
     expectModeRestored();
   }
+}
+
+// A SIGCONT after the end has given the terminal back (here from the last handler
+// that the end runs, which is put in place first) takes nothing again: the terminal,
+// the controlling terminal of the child's own session, keeps its mode and colours.
+TEST_F(PlatformConsoleTerminal, AContinueAfterTheEndTakesNothingAgain) {
+  EXPECT_EXIT(
+      {
+        if (setsid() < 0 || ioctl(slave, TIOCSCTTY, 0) != 0) _exit(60);
+        if (dup2(slave, STDIN_FILENO) < 0 || dup2(slave, STDOUT_FILENO) < 0) _exit(61);
+        setenv("TERM", "xterm", 1);
+        unsetenv("NO_COLOR");
+        std::atexit([] { raise(SIGCONT); });
+        setUpConsole();
+        screenWrite("text");
+        screenLineEnd();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  expectModeRestored();
+  std::string screen;
+  char bytes[4096];
+  pollfd request = {master, POLLIN, 0};
+  while (poll(&request, 1, 0) == 1 && (request.revents & POLLIN) != 0) {
+    ssize_t n = read(master, bytes, sizeof bytes);
+    if (n <= 0) break;
+    screen.append(bytes, static_cast<std::size_t>(n));
+  }
+  ASSERT_NE(screen.rfind("text"), std::string::npos) << screen;
+  EXPECT_EQ(screen.substr(screen.rfind("text")), "text\r\n\x1b[0m");
 }
 
 }  // namespace

@@ -2,9 +2,16 @@
 // against a file system that has case, drives dropped, devices, FIFOs and permissions.
 #include "tests/unit/platform/files_fixture.h"
 
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/result_codes.h"
 
 namespace {
 
@@ -106,6 +113,22 @@ TEST_F(PlatformFiles, DropsTheDriveOfANameAndRefusesEndlessInputs) {
   EXPECT_EQ(openTextInput(input, "/dev/zero"), 5);  // an endless device
   EXPECT_EQ(openTextInput(input, "PIPE"), 5);       // a FIFO without a writer
   EXPECT_EQ(input.slot, 0);
+}
+
+// A failure without a DOS code of its own keeps its number, shown as an unknown
+// error, unless the number would read as a DOS error: a socket refuses an open with
+// ENXIO, which is 6 ("Invalid file handle").
+TEST_F(PlatformFiles, AnErrorWithoutADosCodeIsAnUnknownOne) {
+  int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strcpy(address.sun_path, "socket.lst");  // in the test's own folder
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  fs::create_symlink("loop.lst", "loop.lst");
+  EXPECT_EQ(createAndClose("SOCKET.LST"), UNKNOWN_HOST_ERROR);
+  EXPECT_EQ(createAndClose("LOOP.LST"), ELOOP);
+  close(listener);
 }
 
 }  // namespace
