@@ -207,7 +207,6 @@ namespace {
 // Built into the reading loop, which every run passes with each line of its set.
 [[gnu::always_inline]] inline bool addInstructionFields(FieldList& fields,
                                                         std::string_view* declaredWord) {
-  if (state.instructionCount == MAX_INSTRUCTIONS) return false;
   // Two fields are a mnemonic and an opcode: the second moves to the opcode's place.
   if (isEmpty(fields.field[3])) {
     fields.field[3] = fields.field[2];
@@ -218,6 +217,8 @@ namespace {
     if (declaredWord != nullptr) *declaredWord = word->word;
     return true;
   }
+  // A line ignored above makes no entry, so it never finds the table full.
+  if (state.instructionCount == MAX_INSTRUCTIONS) return false;
   state.instructionTable[++state.instructionCount].fields = fields;
   return true;
 }

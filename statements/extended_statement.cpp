@@ -202,7 +202,9 @@ void encodeValue(WaitingUse use, std::string_view text, EncodedInstruction& resu
   CodeCell opcode = makeText<2>(textView(result.opcode));
   foldTargetPage(opcode, v.value);
   putCell(result.opcode, opcode);
-  state.extended.longTarget[location + 1] = static_cast<int16_t>(v.value);
+  // A statement at 1000 has no cell (it is refused as too large): nothing to note.
+  if (location < EXTENDED_LOCATIONS)
+    state.extended.longTarget[location + 1] = static_cast<int16_t>(v.value);
 }
 
 }  // namespace

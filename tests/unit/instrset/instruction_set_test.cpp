@@ -187,6 +187,10 @@ TEST_F(InstructionSet, LongAndAlikeTextsAreToldApart) {
 TEST_F(InstructionSet, TableHoldsAtMostTwoHundredFiftyEntries) {
   for (int i = 0; i < MAX_INSTRUCTIONS; ++i) EXPECT_TRUE(addInstructionEntry("NOP 00"));
   EXPECT_TRUE(addInstructionEntry("; a comment still fits"));
+  // as does a line that is ignored, which makes no entry
+  std::string_view word;
+  EXPECT_TRUE(addInstructionEntry("DW X DATA", &word));
+  EXPECT_EQ("DATA", word);
   EXPECT_FALSE(addInstructionEntry("NOP 00"));
   EXPECT_EQ(MAX_INSTRUCTIONS, state.instructionCount);
 }
