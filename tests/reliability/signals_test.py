@@ -220,11 +220,9 @@ def signal_at_the_prompt(how, number):
         shutil.rmtree(folder)
 
 
-# A shell's job control, as little as it takes: the run in a process group of its own
-# in the foreground of the terminal (so that Ctrl-Z stops it); at its stop the shell
-# takes the terminal back and says so, and at a word from the test it puts the run in
-# the foreground again and continues it (fg), then says how the run ended.
-JOB_SHELL = r"""
+# The start of both shells below: the run (the command line after the pipes) in a
+# process group of its own, in the foreground of the terminal.
+JOB_START = r"""
 import os, signal, sys
 tavir, reports, orders = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 signal.signal(signal.SIGTTOU, signal.SIG_IGN)  # the shell takes the terminal back
@@ -235,10 +233,16 @@ if job == 0:
     os.read(ready, 1)
     for number in (signal.SIGTTOU, signal.SIGPIPE, signal.SIGXFSZ):
         signal.signal(number, signal.SIG_DFL)
-    os.execv(tavir, [tavir, "prog", "-w", "-e", "-l"])
+    os.execv(tavir, [tavir] + sys.argv[4:])
 os.setpgid(job, job)
 os.tcsetpgrp(0, job)
 os.write(go, b"g")
+"""
+# A shell's job control, as little as it takes: the run in the foreground (so that
+# Ctrl-Z stops it); at its stop the shell takes the terminal back and says so, and at
+# a word from the test it puts the run in the foreground again and continues it (fg),
+# then says how the run ended.
+JOB_SHELL = JOB_START + r"""
 _, status = os.waitpid(job, os.WUNTRACED)
 os.tcsetpgrp(0, os.getpgrp())
 os.write(reports, b"%d\n" % (os.WSTOPSIG(status) if os.WIFSTOPPED(status) else -1))
@@ -276,7 +280,8 @@ def stop_and_go_on_at_the_prompt():
         orders_out, orders = os.pipe()
         before = termios.tcgetattr(slave)
         shell = subprocess.Popen([sys.executable, "-c", JOB_SHELL, TAVIR, str(reports_in),
-                                  str(orders_out)], cwd=folder, stdin=slave, stdout=slave,
+                                  str(orders_out), "prog", "-w", "-e", "-l"], cwd=folder,
+                                 stdin=slave, stdout=slave,
                                  stderr=slave, env={"PATH": "/usr/bin:/bin"},
                                  pass_fds=(reports_in, orders_out),
                                  preexec_fn=lambda: on_its_own_terminal(slave))
@@ -547,21 +552,7 @@ def stop_or_continue_while_an_output_waits_for_a_reader():
 # output that no reader opens; at a word from the test another job (the shell) takes
 # the terminal, without stopping the run, and the shell says how the run ended or
 # stopped (a stopped run is then killed).
-BACKGROUND_SHELL = r"""
-import os, signal, sys
-tavir, reports, orders = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-signal.signal(signal.SIGTTOU, signal.SIG_IGN)  # the shell takes the terminal back
-ready, go = os.pipe()
-job = os.fork()
-if job == 0:
-    os.setpgid(0, 0)
-    os.read(ready, 1)
-    for number in (signal.SIGTTOU, signal.SIGPIPE, signal.SIGXFSZ):
-        signal.signal(number, signal.SIG_DFL)
-    os.execv(tavir, [tavir, "prog", "-w", "-l", "WAITS.LAB"])
-os.setpgid(job, job)
-os.tcsetpgrp(0, job)
-os.write(go, b"g")
+BACKGROUND_SHELL = JOB_START + r"""
 os.write(reports, b"%d\n" % job)
 os.read(orders, 1)
 os.tcsetpgrp(0, os.getpgrp())
@@ -592,7 +583,8 @@ def signal_to_a_run_in_the_background():
             os.mkfifo(os.path.join(folder, "WAITS.LAB"))
             before = termios.tcgetattr(slave)
             shell = subprocess.Popen([sys.executable, "-c", BACKGROUND_SHELL, TAVIR,
-                                      str(reports_in), str(orders_out)], cwd=folder,
+                                      str(reports_in), str(orders_out), "prog", "-w", "-l",
+                                      "WAITS.LAB"], cwd=folder,
                                      stdin=slave, stdout=slave, stderr=slave,
                                      env={"PATH": "/usr/bin:/bin", "TERM": "xterm"},
                                      pass_fds=(reports_in, orders_out),
